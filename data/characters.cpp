@@ -13,6 +13,16 @@ QChar ToLower(QChar c) {
   return c >= u'A' && c <= u'Z' ? QChar(c.unicode() - u'A' + u'a') : c;
 }
 
+QString ForceTextCase(const QString &text, int textCase) {
+  TRACE_ROUTINE("bugsubs", "ForceTextCase");
+  if (textCase != 1 && textCase != 2)
+    return text;
+  QString forced = text;
+  for (QChar &c : forced)
+    c = textCase == 1 ? ToUpper(c) : ToLower(c);
+  return forced;
+}
+
 QChar ValidateNumericKey(QChar key) {
   TRACE_ROUTINE("bugsubs", "ValidateNumericKey");
   constexpr char16_t Backspace = 8;

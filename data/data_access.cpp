@@ -103,6 +103,22 @@ QString ProgramDescription(db::Table &programTbl, const QString &product, const 
   return programTbl.asString(QStringLiteral("Description"));
 }
 
+bool ReleaseExists(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release) {
+  TRACE_ROUTINE("bugsubs", "ReleaseExists");
+  db::Table releases(database, QStringLiteral("release.db"));
+  releases.setReadOnly(true);
+  releases.open();
+  return releases.findKey({product, release});
+}
+
+bool AnyReleasesExist(const std::shared_ptr<db::Database> &database) {
+  TRACE_ROUTINE("bugsubs", "AnyReleasesExist");
+  db::Table releases(database, QStringLiteral("release.db"));
+  releases.setReadOnly(true);
+  releases.open();
+  return !releases.isEmpty();
+}
+
 int GetActiveUserCount(const db::Database &database) {
   TRACE_ROUTINE("bugsubs", "GetActiveUserCount");
   return database.recordLockCount(QStringLiteral("userlock.db"));

@@ -49,6 +49,12 @@ void UpdateResourceList(const std::shared_ptr<db::Database> &database, QStringLi
 QString ProgramDescription(db::Table &programTbl, const QString &product, const QString &release,
                            const QString &program);
 
+// Whether release (product, release) is stored, looked up on the key through a handle
+// of its own, so no window's table moves.
+bool ReleaseExists(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release);
+// Whether the release table holds any release at all.
+bool AnyReleasesExist(const std::shared_ptr<db::Database> &database);
+
 // The running copies of the program on this data directory: each holds one lock on
 // UserLock.
 int GetActiveUserCount(const db::Database &database);

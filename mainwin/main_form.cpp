@@ -131,6 +131,7 @@ void TMainForm::FormCreate() {
     dataDirectory_ = QDir(DataDirectory()).absolutePath();
   programColorScheme_ = Prefs().programColor;
   defectColorScheme_ = Prefs().defectColor;
+  overdueBold_ = Prefs().overdueBold;
   if (Prefs().showByRelease) {
     // The defect list is the release's: one list at a time, and no way back to two.
     split_ = false;

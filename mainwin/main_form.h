@@ -134,6 +134,12 @@ private:
   QList<int> ColumnWidths(QTableView *grid) const;
   int MarkedDefectRows() const;
 
+  // Grids: columns, sorting, marks and painting.
+
+  // Release tree, selector and drops onto a release.
+
+  // Search and recent releases.
+
   // Handlers.
   void KeyAction(MainKeyAction action);
   void RefreshTimerTimer();
@@ -154,6 +160,7 @@ private:
   bool splitButtonAllowed_ = true;
   int programColorScheme_ = 0;
   int defectColorScheme_ = 0;
+  bool overdueBold_ = false;  // overdue defects in bold; "View Colors" changes it for the run
   int scrollBarAllowance_ = 0;  // a vertical scroll bar's width + 4
   int releaseSelectorWidth_ = 0;
   bool formShown_ = false;

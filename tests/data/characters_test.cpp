@@ -19,6 +19,13 @@ TEST(ToUpperToLower, ChangeOnlyTheLettersAToZ) {
   EXPECT_EQ(ToLower('a'), QChar('a'));
 }
 
+TEST(ForceTextCase, UpperLowerOrAsTypedTouchingOnlyTheEnglishLetters) {
+  EXPECT_EQ(ForceTextCase("Widget é 2.0", 0), "Widget é 2.0");
+  EXPECT_EQ(ForceTextCase("Widget é 2.0", 1), "WIDGET é 2.0");
+  EXPECT_EQ(ForceTextCase("Widget É 2.0", 2), "widget É 2.0");
+  EXPECT_EQ(ForceTextCase("Widget", 7), "Widget");  // an unknown setting changes nothing
+}
+
 TEST(ValidateNumericKey, DigitsAndBackspacePassEverythingElseBeeps) {
   ScriptedUiServices ui;
   UiServicesInstaller installed(ui);

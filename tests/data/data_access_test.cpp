@@ -7,6 +7,8 @@
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/main_data_sets.h"
+#include "data/notification_rules.h"
+#include "data/release_lists.h"
 #include "data/statements.h"
 #include "data/working_context.h"
 #include "tests/support/temp_data_directory.h"
@@ -246,6 +248,46 @@ TEST_F(DataAccessTest, ProgramDescription) {
   EXPECT_EQ(ProgramDescription(programs, "Faultbook", "2.0", "bugs.exe"), "The tracker");
   EXPECT_EQ(ProgramDescription(programs, "Faultbook", "2.0", "util.exe"), "");
   EXPECT_EQ(ProgramDescription(programs, "Faultbook", "2.0", "none.exe"), "");
+}
+
+TEST_F(DataAccessTest, ReleaseExistsOnTheExactKey) {
+  EXPECT_TRUE(ReleaseExists(database(), "Faultbook", "1.0"));  // hidden releases exist too
+  EXPECT_FALSE(ReleaseExists(database(), "Faultbook", "9.0"));
+  EXPECT_FALSE(ReleaseExists(database(), "faultbook", "2.0"));
+  EXPECT_TRUE(AnyReleasesExist(database()));
+  database()->execute("DELETE FROM Release");
+  EXPECT_FALSE(AnyReleasesExist(database()));
+}
+
+TEST_F(DataAccessTest, ReleaseListsAreTheLinesOfTheRecordsMemos) {
+  database()->execute("UPDATE Release SET StatusList = 'Open\r\nClosed\r\n', StatusColor = '9\n12' "
+                      "WHERE Product = 'Faultbook' AND Release = '2.0'");
+  const ReleaseLists lists = ReadReleaseLists(database(), "Faultbook", "2.0");
+  EXPECT_EQ(lists.defectStatus, QStringList({"Open", "Closed"}));
+  EXPECT_EQ(lists.statusColor, QStringList({"9", "12"}));
+  EXPECT_TRUE(lists.severity.isEmpty());
+  EXPECT_TRUE(ReadReleaseLists(database(), "Faultbook", "9.9").defectStatus.isEmpty());
+  EXPECT_EQ(MemoLines(MemoText({"a", "", "b"})), QStringList({"a", "", "b"}));
+}
+
+TEST_F(DataAccessTest, DefaultNotificationsAddTheMissingRuleOfEachStatus) {
+  database()->execute("UPDATE Release SET StatusList = 'Open\r\nClosed\r\nO''Neil' "
+                      "WHERE Product = 'Faultbook' AND Release = '2.0'");
+  database()->execute("INSERT INTO Notify (Product, Release, Program, Status, Active, Tester) "
+                      "VALUES ('Faultbook', '2.0', 'bugs.exe', 'Closed', False, True)");
+  CreateDefaultNotifications(database(), "Faultbook", "2.0", "bugs.exe");
+  CreateDefaultNotifications(database(), "Faultbook", "2.0", "");
+  CreateDefaultNotifications(database(), "Faultbook", "7.7", "");  // no such release: no rules
+
+  db::Query rules(database(), "Select * From Notify Order By Program, Status");
+  rules.open();
+  QStringList seen;
+  for (rules.first(); !rules.eof(); rules.next())
+    seen << rules.asString("Program") + "/" + rules.asString("Status") + "/" + rules.asString("Active") + "/" +
+                rules.asString("Tester") + "/" + rules.asString("Recipients");
+  EXPECT_EQ(seen, QStringList({"/Closed/True/False/", "/O'Neil/True/False/", "/Open/True/False/",
+                               "bugs.exe/Closed/False/True/",  // an existing rule is left alone
+                               "bugs.exe/O'Neil/True/False/", "bugs.exe/Open/True/False/"}));
 }
 
 TEST_F(DataAccessTest, SetDateFieldStoresTheTypedDateOrClearsIt) {

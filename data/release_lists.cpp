@@ -1,0 +1,50 @@
+#include "data/release_lists.h"
+
+#include "app/base/call_trace.h"
+#include "data/engine.h"
+
+QStringList MemoLines(const QString &memo) {
+  QString text = memo;
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  // The closing line break leaves no line of its own.
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+QString MemoText(const QStringList &lines) {
+  QString text;
+  for (const QString &line : lines)
+    text += line + QLatin1String("\r\n");
+  return text;
+}
+
+ReleaseLists ReadReleaseLists(const db::DataSet &release) {
+  TRACE_ROUTINE("bugsubs", "ReadReleaseLists");
+  ReleaseLists lists;
+  if (!release.isOpen() || release.isEmpty() || release.recordNumber() < 0)
+    return lists;
+  const std::pair<QStringList *, const char *> fields[] = {
+      {&lists.productStatus, "ProductList"}, {&lists.programStatus, "ProgStatusList"},
+      {&lists.defectStatus, "StatusList"},   {&lists.nature, "NatureList"},
+      {&lists.severity, "SeverityList"},     {&lists.productColor, "ProdColor"},
+      {&lists.programColor, "ProgColor"},    {&lists.statusColor, "StatusColor"},
+      {&lists.natureColor, "NatureColor"},   {&lists.severityColor, "SeverityColor"},
+  };
+  for (const auto &[list, field] : fields)
+    *list = MemoLines(release.asString(QLatin1String(field)));
+  return lists;
+}
+
+ReleaseLists ReadReleaseLists(const std::shared_ptr<db::Database> &database, const QString &product,
+                              const QString &release) {
+  TRACE_ROUTINE("bugsubs", "ReadReleaseListsOf");
+  db::Table releases(database, QStringLiteral("release.db"));
+  releases.setReadOnly(true);
+  releases.open();
+  if (!releases.findKey({product, release}))
+    return {};
+  return ReadReleaseLists(releases);
+}
