@@ -28,9 +28,10 @@ ViewJoins ReadViewJoins(const std::shared_ptr<db::Database> &database, const QSt
           filters.asString(QStringLiteral("CustomerName")) != QLatin1String("(any customer)")};
 }
 
-// Where the statement's Order By begins, -1 when it has none. Quoted literals and
-// names are skipped, so that a release called "Order By Phone" is not taken for one.
+}  // namespace
+
 int FindOrderBy(const QString &statement) {
+  TRACE_ROUTINE("bugsubs", "FindOrderBy");
   QChar quote;
   for (int i = 0; i < statement.size(); ++i) {
     const QChar c = statement[i];
@@ -45,6 +46,8 @@ int FindOrderBy(const QString &statement) {
   }
   return -1;
 }
+
+namespace {
 
 // A defect number stands in a statement without quotes, so it must be one.
 QString DefectNumberText(const QString &defect) {

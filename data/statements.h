@@ -26,6 +26,11 @@ enum class ListKind { Program, Defect };
 QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &product,
                 const QString &release, const QString &program, const QString &defect);
 
+// Where the statement's first Order By begins (matched without regard to case), -1
+// when it has none. Quoted literals and names are skipped, so that a release called
+// "Order By Phone" is not taken for one.
+int FindOrderBy(const QString &statement);
+
 // The statement with its Order By (if any) replaced by one on `field`. The severity
 // column, `Defect."Severity"`, orders by the severity's list position.
 QString UpdateOrderByClause(const QString &statement, const QString &field, bool ascending);

@@ -6,6 +6,7 @@
 
 #include "data/main_data_sets.h"
 #include "data/working_context.h"
+#include "mainwin/defect_search.h"
 #include "mainwin/main_view_rules.h"
 
 #include <QMainWindow>
@@ -139,6 +140,26 @@ private:
   // Release tree, selector and drops onto a release.
 
   // Search and recent releases.
+public:
+  // Looks for the next defect whose field holds the text (defect_search.h), from the
+  // first row or, for "Find Next", from the current program or after the current
+  // defect, and makes the defect it finds current; tells the user when there is none.
+  void SearchForDefect(SearchField field, const QString &text, SearchScope scope, bool fromStart);
+  // Shows the defect in the defect view of its program, as the current row.
+  void SeekToDefect(const QString &product, const QString &release, const QString &program, qint64 defect);
+  // The release last chosen in the selector or by a search.
+  void SetRememberedRelease(const QString &product, const QString &release);
+  QString rememberedProduct() const { return rememberedProduct_; }
+  QString rememberedRelease() const { return rememberedRelease_; }
+  const SearchState &lastSearch() const { return lastSearch_; }
+
+private:
+  void FindBtnClick();
+  void FindNextClick();
+  void ColorBtnClick();
+  SearchState lastSearch_;  // reset for each run: no text, the current release, "Summary"
+  QString rememberedProduct_, rememberedRelease_;
+  QAction *findNextItem_ = nullptr;  // "Find Ne&xt"
 
   // Handlers.
   void KeyAction(MainKeyAction action);

@@ -151,7 +151,7 @@ void TMainForm::CreateActions() {
   splitBtn_ = NewAction(QStringLiteral("Split Screen"), Available);
   splitBtn_->setCheckable(true);
   filtersBtn_ = NewAction(QStringLiteral("Manage &Views"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_V));
-  colorBtn_ = NewAction(QStringLiteral("C&olor View"), NotYet);
+  colorBtn_ = NewAction(QStringLiteral("C&olor View"), Available);
   notifyBtn_ = NewAction(QStringLiteral("Email Notifications"), NotYet);
   remoteSubmitBtn_ = NewAction(QStringLiteral("&Remote Submit"), NotYet);
   mailBtn_ = NewAction(QStringLiteral("&Mail Defect"), NotYet);
@@ -159,7 +159,8 @@ void TMainForm::CreateActions() {
   addToGroupBtn_ = NewAction(QStringLiteral("Add Defect to &Group"), NotYet);
   chartsBtn_ = NewAction(QStringLiteral("&Charts"), NotYet);
   printBtn_ = NewAction(QStringLiteral("&Print Reports"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_P));
-  findBtn_ = NewAction(QStringLiteral("&Find Defect..."), NotYet, QKeySequence(Qt::CTRL | Qt::Key_F));
+  findBtn_ = NewAction(QStringLiteral("&Find Defect..."), Available, QKeySequence(Qt::CTRL | Qt::Key_F));
+  findNextItem_ = NewAction(QStringLiteral("Find Ne&xt"), Available, QKeySequence(Qt::Key_F3));
   infoBtn_ = NewAction(QStringLiteral("&Edit Current Item"), NotYet);
   detailBtn_ = NewAction(QStringLiteral("View Defects"), Available);
   summaryBtn_ = NewAction(QStringLiteral("View Programs"), Available);
@@ -237,6 +238,9 @@ void TMainForm::CreateActions() {
   connect(refreshItem_, &QAction::triggered, this, &TMainForm::RefreshCurrentDisplay);
   connect(helpBtn_, &QAction::triggered, this, &TMainForm::HelpContentsClick);
   connect(helpIndexItem_, &QAction::triggered, this, &TMainForm::HelpIndexClick);
+  connect(findBtn_, &QAction::triggered, this, &TMainForm::FindBtnClick);
+  connect(findNextItem_, &QAction::triggered, this, &TMainForm::FindNextClick);
+  connect(colorBtn_, &QAction::triggered, this, &TMainForm::ColorBtnClick);
 }
 
 void TMainForm::CreateMenus() {
@@ -285,7 +289,7 @@ void TMainForm::CreateMenus() {
   edit->addAction(remoteSubmitBtn_);
   edit->addSeparator();
   edit->addAction(findBtn_);
-  edit->addAction(NewAction(QStringLiteral("Find Ne&xt"), NotYet, QKeySequence(Qt::Key_F3)));
+  edit->addAction(findNextItem_);
 
   QMenu *print = bar->addMenu(QStringLiteral("&Print"));
   for (const char *report : ListingReports) {

@@ -350,8 +350,8 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
         return action;
     return nullptr;
   };
-  for (const char *text : {"&New Item", "&Edit Current Item", "&Delete Current Item", "&Find Defect...",
-                           "&Preferences...", "Release Summary", "&Import Remote Defects"}) {
+  for (const char *text : {"&New Item", "&Edit Current Item", "&Delete Current Item", "&Preferences...",
+                           "Release Summary", "&Import Remote Defects"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_FALSE(action->isEnabled()) << text;

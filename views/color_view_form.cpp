@@ -1,0 +1,71 @@
+#include "views/color_view_form.h"
+
+#include "app/base/call_trace.h"
+#include "app/help_pages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TColorViewForm::TColorViewForm(ColorViewList list, int scheme, bool overdueBold, QWidget *parent)
+    : QDialog(parent), givenScheme_(scheme) {
+  TRACE_ROUTINE("colorvw", "TColorViewForm.FormCreate");
+  setObjectName(QStringLiteral("ColorViewForm"));
+  const bool programs = list == ColorViewList::Programs;
+  setWindowTitle(programs ? QStringLiteral("Program View Colors") : QStringLiteral("Defect View Colors"));
+  auto *prompt = new QLabel(programs ? QStringLiteral("Select which color scheme to use when viewing programs.")
+                                     : QStringLiteral("Select which color scheme to use when viewing defects."));
+  prompt->setObjectName(QStringLiteral("PromptLbl"));
+  prompt->setWordWrap(true);
+
+  auto *schemeBox = new QGroupBox(QStringLiteral("Color Scheme"));
+  schemeBox->setObjectName(QStringLiteral("SchemeGroup"));
+  auto *schemeLayout = new QVBoxLayout(schemeBox);
+  schemeGroup_ = new QButtonGroup(this);
+  QStringList choices{QStringLiteral("None  (Same Color)"), QStringLiteral("Color by Status")};
+  if (!programs)
+    choices << QStringLiteral("Color by Nature") << QStringLiteral("Color by Severity");
+  for (int i = 0; i < choices.size(); ++i) {
+    auto *choice = new QRadioButton(choices[i]);
+    schemeGroup_->addButton(choice, i);
+    schemeLayout->addWidget(choice);
+  }
+  if (QAbstractButton *current = schemeGroup_->button(scheme))
+    current->setChecked(true);
+
+  overdueBold_ = new QCheckBox(QStringLiteral("Show overdue fixes in Bold"));
+  overdueBold_->setObjectName(QStringLiteral("OverdueBoldChk"));
+  overdueBold_->setChecked(overdueBold);
+  overdueBold_->setVisible(!programs);
+
+  auto *buttons = new QDialogButtonBox;
+  QPushButton *okBtn = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+  okBtn->setObjectName(QStringLiteral("OKBtn"));
+  okBtn->setDefault(true);
+  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
+  QPushButton *helpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  ConnectHelpButton(*helpBtn);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(prompt);
+  layout->addWidget(schemeBox);
+  layout->addWidget(overdueBold_);
+  layout->addWidget(buttons);
+}
+
+int TColorViewForm::scheme() const {
+  const int checked = schemeGroup_->checkedId();
+  return checked >= 0 ? checked : givenScheme_;
+}
+
+bool TColorViewForm::overdueBold() const {
+  return overdueBold_->isChecked();
+}
