@@ -156,7 +156,7 @@ public:
 
 private:
   void SetUpReleaseTree();
-  void ReleaseTreeChange(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+  void ReleaseTreeChange(QTreeWidgetItem *current);
   void ProductsAndReleasesClick();
   void RestoreDropSelection();
   void CreateRecentReleaseItems(QMenu *viewMenu);

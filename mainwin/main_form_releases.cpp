@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QDragMoveEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -47,6 +48,35 @@ private:
   std::function<bool(QEvent *)> handler_;
 };
 
+// The selection of the Releases panel's tree, which the user cannot move onto a node
+// that `mayMoveTo` refuses (it tells the user why when `tell` is set). The program's
+// own moves, made with the signals held, are not checked.
+class GuardedSelection : public QItemSelectionModel {
+public:
+  GuardedSelection(QAbstractItemModel *model, QObject *parent,
+                   std::function<bool(const QModelIndex &, bool tell)> mayMoveTo)
+      : QItemSelectionModel(model, parent), mayMoveTo_(std::move(mayMoveTo)) {}
+
+  void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override {
+    if (signalsBlocked() || !index.isValid() || index == currentIndex() || mayMoveTo_(index, true))
+      QItemSelectionModel::setCurrentIndex(index, command);
+  }
+  void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override {
+    if (signalsBlocked() || !index.isValid() || !(command & (Select | Toggle)) || mayMoveTo_(index, false))
+      QItemSelectionModel::select(index, command);
+  }
+  void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override {
+    if (!signalsBlocked() && (command & (Select | Toggle)))
+      for (const QModelIndex &index : selection.indexes())
+        if (!mayMoveTo_(index, false))
+          return;
+    QItemSelectionModel::select(selection, command);
+  }
+
+private:
+  std::function<bool(const QModelIndex &, bool tell)> mayMoveTo_;
+};
+
 // Moves the tree's selection without running its change handler.
 void SetCurrentQuietly(QTreeWidget &tree, const QModelIndex &index) {
   const QSignalBlocker treeSignals(&tree);
@@ -65,7 +95,22 @@ QString AccessWarning(const QString &product) {
 
 void TMainForm::SetUpReleaseTree() {
   TRACE_ROUTINE("bugmain", "TMainForm.SetUpReleaseTree");
-  connect(releaseTree_, &QTreeWidget::currentItemChanged, this, &TMainForm::ReleaseTreeChange);
+  // Products the user may not open cannot even be selected.
+  QItemSelectionModel *designed = releaseTree_->selectionModel();
+  auto *selection =
+      new GuardedSelection(releaseTree_->model(), releaseTree_, [this](const QModelIndex &index, bool tell) {
+        const QString product = NodeToRelease(releaseTree_->itemFromIndex(index)).product;
+        if (UserCanAccessProduct(product))
+          return true;
+        if (tell)
+          Ui().warn(AccessWarning(product));
+        return false;
+      });
+  releaseTree_->setSelectionModel(selection);
+  delete designed;
+  // The tree's own item signals stay with the selection it was made with.
+  connect(selection, &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current) { ReleaseTreeChange(releaseTree_->itemFromIndex(current)); });
 
   // The move and copy of programs and defects come with their own part of the program.
   dropMoveItem_ = NewAction(QStringLiteral("&Move Item"), NotYet);
@@ -112,25 +157,22 @@ void TMainForm::RebuildReleaseTree() {
   UpdateReleaseTree(*releaseTree_, sets_.database, false);
 }
 
-void TMainForm::ReleaseTreeChange(QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+void TMainForm::ReleaseTreeChange(QTreeWidgetItem *current) {
   TRACE_ROUTINE("bugmain", "TMainForm.ReleaseTreeChange");
   if (!current || StartupFailed())
     return;
-  const TreeRelease chosen = NodeToRelease(current);
-  if (!UserCanAccessProduct(chosen.product)) {
-    Ui().warn(AccessWarning(chosen.product));
-    // The selection stays where it was.
-    SetCurrentQuietly(*releaseTree_, previous ? releaseTree_->indexFromItem(previous) : QModelIndex());
-    return;
-  }
   if (!IsReleaseNode(current)) {
     SummaryBtnClick();
     return;
   }
+  const TreeRelease chosen = NodeToRelease(current);
   if (!ChangeRelease(chosen.product, chosen.release, {}, {})) {
     Ui().error(QStringLiteral("The selected Release no longer exists."));
-    RebuildReleaseTree();
-    releaseTree_->setFocus();
+    // Rebuilt once the click or key that chose it is over with the old nodes.
+    QTimer::singleShot(0, this, [this] {
+      RebuildReleaseTree();
+      releaseTree_->setFocus();
+    });
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -97,6 +98,17 @@ protected:
     return nullptr;
   }
 
+  // A click of the user on a node in view.
+  static void click(QTreeWidget *tree, QTreeWidgetItem *node) {
+    const QPointF at = tree->visualItemRect(node).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(tree->viewport(), &event);
+    }
+    QApplication::processEvents();
+  }
+
   static QAction *item(TMainForm &f, const QString &textOrName) {
     for (QAction *action : f.findChildren<QAction *>())
       if (action->text() == textOrName || action->objectName() == textOrName)
@@ -169,23 +181,24 @@ TEST_F(ReleaseSelectionTest, TheReleasesPanelChangesTheContext) {
   ui.clearRecord();
 
   // A product: the program view, the release stays.
-  tree->setCurrentItem(productNode(tree, "Beta"));
+  click(tree, productNode(tree, "Beta"));
   EXPECT_EQ(f.mode(), MainViewMode::Programs);
   EXPECT_EQ(CurProduct(), "Alpha");
 
   // Beta's "1.0" is Beta's, though Alpha has a "1.0" too.
-  tree->setCurrentItem(ReleaseToNode(*tree, "Beta", "1.0"));
+  tree->expandAll();
+  click(tree, ReleaseToNode(*tree, "Beta", "1.0"));
   EXPECT_EQ(CurProduct(), "Beta");
   EXPECT_EQ(CurRelease(), "1.0");
 
   // A release another station deleted: told so, and the tree is read again.
-  QTreeWidgetItem *gone = ReleaseToNode(*tree, "Alpha", "2.0");
   execute({"DELETE FROM Release WHERE Product = 'Alpha' AND Release = '2.0'"});
-  tree->setCurrentItem(gone);
+  click(tree, ReleaseToNode(*tree, "Alpha", "2.0"));
   EXPECT_TRUE(ui.shown(MessageKind::Error, "The selected Release no longer exists."));
   EXPECT_EQ(CurProduct(), "Beta");
   EXPECT_EQ(ReleaseToNode(*tree, "Alpha", "2.0"), nullptr);
   EXPECT_EQ(tree->currentItem(), ReleaseToNode(*tree, "Beta", "1.0"));
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{tree->currentItem()});
 
   // Refresh shows what other stations added; a hidden panel holds nothing.
   execute({"INSERT INTO Release (Product, Release, Description, Hidden) VALUES ('Gamma', '1.0', 'New', False)"});
@@ -209,11 +222,23 @@ TEST_F(ReleaseSelectionTest, AProductTheUserMayNotOpenStaysClosedEverywhere) {
   ASSERT_EQ(tree->currentItem(), alpha);
   const QString warning = "You do not have access rights to the product \"Beta\".";
 
-  for (QTreeWidgetItem *node : {productNode(tree, "Beta"), ReleaseToNode(*tree, "Beta", "1.0")}) {
+  // Neither a click nor a key takes the selection there.
+  tree->expandAll();
+  const std::function<void()> moves[] = {
+      [&] { click(tree, productNode(tree, "Beta")); },
+      [&] { click(tree, ReleaseToNode(*tree, "Beta", "1.0")); },
+      [&] {
+        tree->setFocus();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(tree, &end);
+      },
+  };
+  for (const std::function<void()> &move : moves) {
     ui.clearRecord();
-    tree->setCurrentItem(node);
-    EXPECT_TRUE(ui.shown(MessageKind::Warning, warning)) << node->text(0).toStdString();
+    move();
+    EXPECT_EQ(ui.texts(), QStringList{warning});
     EXPECT_EQ(tree->currentItem(), alpha);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{alpha});
     EXPECT_EQ(CurProduct(), "Alpha");
   }
 
@@ -439,6 +464,21 @@ TEST_F(ReleaseSelectionTest, NoReleaseAtAllAsksBeforeLeavingTheProgram) {
     asked += message.text == question && message.kind == MessageKind::Error && message.buttons == (AskYes | AskNo);
   EXPECT_EQ(asked, 2) << ui.texts().join('\n').toStdString();
   EXPECT_TRUE(StartupFailed());
+}
+
+TEST_F(ReleaseSelectionTest, LeavingTheSelectorWithNoReleaseLeftLeavesTheProgram) {
+  seedProducts();
+  TMainForm &f = startOn("Alpha", "1.0");
+  ui.clearRecord();
+  WhenModalShown([&](QWidget &modal) {
+    execute({"DELETE FROM Release"});  // another station deletes them all
+    ui.queueAnswer(AskYes);
+    Selector(modal).button("CancelBtn")->click();
+  });
+  item(f, "Products && &Releases")->trigger();
+  EXPECT_TRUE(ui.shown(MessageKind::Error, "There are no products or releases to choose from.  Are you sure you "
+                                           "want to exit Faultbook?"));
+  EXPECT_FALSE(f.isVisible());
 }
 
 }  // namespace
