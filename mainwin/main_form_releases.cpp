@@ -7,7 +7,6 @@
 #include "app/base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
-#include "mainwin/grid_panel.h"
 #include "mainwin/recent_releases.h"
 #include "mainwin/select_form.h"
 #include "security/user_rights.h"
@@ -168,7 +167,7 @@ void TMainForm::ReleaseTreeChange(QTreeWidgetItem *current) {
   const TreeRelease chosen = NodeToRelease(current);
   if (!ChangeRelease(chosen.product, chosen.release, {}, {})) {
     Ui().error(QStringLiteral("The selected Release no longer exists."));
-    // Rebuilt once the click or key that chose it is over with the old nodes.
+    // The old nodes go once the click or key that chose this one is over.
     QTimer::singleShot(0, this, [this] {
       RebuildReleaseTree();
       releaseTree_->setFocus();
@@ -197,11 +196,12 @@ bool TMainForm::ReleaseTreeDragOver(QObject *source, const QPoint &at) {
   if (source != programGrid() && source != defectGrid())
     return false;
   QTreeWidgetItem *node = releaseTree_->itemAt(at);
-  if (!node)
+  if (node)
+    node->setExpanded(true);
+  if (!IsReleaseNode(node)) {
+    RestoreDropSelection();
     return false;
-  node->setExpanded(true);
-  if (!IsReleaseNode(node))
-    return false;
+  }
   if (!dropMarked_) {
     dropPrevious_ = releaseTree_->currentIndex();
     dropMarked_ = true;
