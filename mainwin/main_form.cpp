@@ -15,6 +15,7 @@
 #include "security/sign_in.h"
 #include "security/user_lock.h"
 #include "security/user_rights.h"
+#include "structure/release_tree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,15 +242,17 @@ void TMainForm::SetDefaults() {
     }
   }
 
-  // Reports, the report designer, favourite tools and recent releases are prepared
-  // here for the current release once they are part of the program.
+  // Reports, the report designer and favourite tools are prepared here for the current
+  // release once they are part of the program.
   DebugLog(QStringLiteral("Creating missing reports for this product/release."));
+  UpdateMRUMenu();
 
   // SplitBtnClick toggles the flag it is given.
   if (Prefs().showByRelease)
     split_ = false;
   split_ = !split_;
   SplitBtnClick();
+  RebuildReleaseTree();
 
   const TimerIntervals intervals = TimerIntervalsFor(Prefs().messagePollingDelay, Prefs().remoteReceivePollingDelay,
                                                      Prefs().refreshDisplayDelay, Prefs().hostPublishPollingDelay);
@@ -690,6 +693,8 @@ bool TMainForm::ChangeRelease(const QString &product, const QString &release, co
     UpdateProgramBox();
     DebugLog(QStringLiteral("ChangeRelease - call UpdateFilterList"));
     UpdateFilterBox();
+    DebugLog(QStringLiteral("ChangeRelease - call SelectTreeRelease"));
+    SelectTreeRelease(*releaseTree_, product, release);
     DebugLog(QStringLiteral("ChangeRelease - enable controls after update."));
   }
   DebugLog(QStringLiteral("ChangeRelease - set ProgramList index"));
@@ -701,17 +706,6 @@ bool TMainForm::ChangeRelease(const QString &product, const QString &release, co
 void TMainForm::ChangeRelDesc(const QString &product, const QString &release, const QString &description) {
   TRACE_ROUTINE("bugmain", "TMainForm.ChangeRelDesc");
   releaseDescLbl_->setText(product + QStringLiteral(" ") + release + QStringLiteral(" - ") + description);
-}
-
-bool TMainForm::SelectBtnClick() {
-  TRACE_ROUTINE("bugmain", "TMainForm.SelectBtnClick");
-  // Until the product/release selector is part of the program, the release the release
-  // table stands on stays the context, as when the selector is cancelled.
-  const QString product = curProduct();
-  const QString release = curRelease();
-  if (ContextReleaseTable() && !ContextReleaseTable()->isEmpty())
-    ChangeRelease(product, release, product, release);
-  return false;
 }
 
 QString TMainForm::curProduct() const {
@@ -866,18 +860,6 @@ void TMainForm::ActivateMenuBar(bool enabled) {
 
 // ---------------------------------------------------------------------------------
 // Toolbars and the release panel
-
-void TMainForm::ShowReleasesPanel(bool show) {
-  TRACE_ROUTINE("bugmain", "TMainForm.ShowReleasesPanel");
-  barReleasesItem_->setChecked(show);
-  popReleasesItem_->setChecked(show);
-  toolWinReleaseSel_->setVisible(show);
-  ResizeGrids();
-  // The tree of products and releases is built here once it is part of the program;
-  // a hidden panel holds none.
-  if (!show)
-    releaseTree_->clear();
-}
 
 void TMainForm::UpdateToolbarItems(QMenu *) {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateToolbarItems");

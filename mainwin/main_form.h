@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QSet>
 
 class QAction;
@@ -23,6 +24,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QueryTableModel;
 class TGridPanel;
 struct DisplayState;
@@ -138,6 +140,38 @@ private:
   // Grids: columns, sorting, marks and painting.
 
   // Release tree, selector and drops onto a release.
+public:
+  QTreeWidget *releaseTree() const { return releaseTree_; }
+  // Rebuilds the Releases panel's tree (never with hidden releases); a hidden panel
+  // holds none.
+  void RebuildReleaseTree();
+  // Puts the working context's release at the top of the recent releases, shown by the
+  // release label's text, and rebuilds their View menu items.
+  void PushCurrentRelease();
+  // Grid rows dragged over the Releases panel's tree, at a point of its viewport: true
+  // when they may be dropped there (a release node, dragged from the program or defect
+  // grid). Hovering opens a product; the release is marked as the drop target.
+  bool ReleaseTreeDragOver(QObject *source, const QPoint &at);
+  // Grid rows dropped on the tree at a point of its viewport: the move/copy menu.
+  void ReleaseTreeDragDrop(const QPoint &at);
+
+private:
+  void SetUpReleaseTree();
+  void ReleaseTreeChange(QTreeWidgetItem *current);
+  void ProductsAndReleasesClick();
+  void RestoreDropSelection();
+  void CreateRecentReleaseItems(QMenu *viewMenu);
+  void UpdateMRUMenu();
+  void ClearMRUMenu();
+  void MRUReleaseClick(int slot);
+  // The tree's selection before a drag marked a drop target; invalid when none is marked.
+  QPersistentModelIndex dropPrevious_;
+  bool dropMarked_ = false;
+  QAction *dropMoveItem_ = nullptr;  // "&Move Item" of the drop menu
+  QAction *dropCopyItem_ = nullptr;  // "&Copy Item"
+  QAction *mruSep_ = nullptr;
+  QList<QAction *> mruItems_;  // MRURel0..MRURel4
+  QAction *clearMRUItem_ = nullptr;  // "&Clear MRU List"
 
   // Search and recent releases.
 public:

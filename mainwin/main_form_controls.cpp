@@ -135,6 +135,7 @@ void TMainForm::CreateControls() {
   releaseTree_->setHeaderHidden(true);
   releaseTree_->setContextMenuPolicy(Qt::CustomContextMenu);
   toolWinReleaseSel_->setWidget(releaseTree_);
+  SetUpReleaseTree();
   addDockWidget(Qt::LeftDockWidgetArea, toolWinReleaseSel_);
   resizeDocks({toolWinReleaseSel_}, {200}, Qt::Horizontal);
   connect(toolWinReleaseSel_, &QDockWidget::visibilityChanged, this, [this] { ResizeGrids(); });
@@ -144,7 +145,7 @@ void TMainForm::CreateActions() {
   TRACE_ROUTINE("bugmain", "TMainForm.CreateActions");
   helpBtn_ = NewAction(QStringLiteral("&Contents"), Available);
   helpIndexItem_ = NewAction(QStringLiteral("Help &Index"), Available);
-  selectBtn_ = NewAction(QStringLiteral("Products && &Releases"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_R));
+  selectBtn_ = NewAction(QStringLiteral("Products && &Releases"), Available, QKeySequence(Qt::CTRL | Qt::Key_R));
   customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), NotYet);
   groupsBtn_ = NewAction(QStringLiteral("Manage &Groups"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_G));
   userAccessBtn_ = NewAction(QStringLiteral("&User Access"), NotYet);
@@ -236,6 +237,7 @@ void TMainForm::CreateActions() {
   connect(viewDefectsItem_, &QAction::triggered, this, &TMainForm::DetailBtnClick);
   connect(splitBtn_, &QAction::triggered, this, &TMainForm::SplitBtnClick);
   connect(refreshItem_, &QAction::triggered, this, &TMainForm::RefreshCurrentDisplay);
+  connect(selectBtn_, &QAction::triggered, this, &TMainForm::ProductsAndReleasesClick);
   connect(helpBtn_, &QAction::triggered, this, &TMainForm::HelpContentsClick);
   connect(helpIndexItem_, &QAction::triggered, this, &TMainForm::HelpIndexClick);
   connect(findBtn_, &QAction::triggered, this, &TMainForm::FindBtnClick);
@@ -263,7 +265,7 @@ void TMainForm::CreateMenus() {
   view->addAction(NewAction(QStringLiteral("Manage Resources"), NotYet));
   view->addSeparator();
   view->addAction(refreshItem_);
-  // The five recent releases go here, above Exit, once they are kept.
+  CreateRecentReleaseItems(view);
   view->addSeparator();
   QAction *exitItem = NewAction(QStringLiteral("E&xit"), Available);
   connect(exitItem, &QAction::triggered, this, &QWidget::close);
@@ -309,7 +311,7 @@ void TMainForm::CreateMenus() {
   tools->addAction(NewAction(QStringLiteral("&Export Defects"), NotYet));
   tools->addAction(NewAction(QStringLiteral("&Import Defects"), NotYet));
   tools->addSeparator();
-  tools->addAction(NewAction(QStringLiteral("&Clear MRU List"), NotYet));
+  tools->addAction(clearMRUItem_);
   tools->addSeparator();
   // The favourite tools follow this item once they are kept.
   tools->addAction(NewAction(QStringLiteral("&Favorite Tools..."), NotYet));
@@ -357,7 +359,7 @@ void TMainForm::CreateMenus() {
   popReleasesItem_ = new QAction(QStringLiteral("&Releases"), this);
   popProgramsItem_ = new QAction(QStringLiteral("&Programs"), this);
   popFiltersItem_ = new QAction(QStringLiteral("&View Filters"), this);
-  popRefreshItem_ = NewAction(QStringLiteral("R&efresh"), NotYet);
+  popRefreshItem_ = NewAction(QStringLiteral("R&efresh"), Available);
   popRestoreAllItem_ = new QAction(QStringLiteral("&Restore All"), this);
 
   for (QAction *item : {barMainItem_, barProgramsItem_, barFiltersItem_, barReleasesItem_, popMainItem_,
@@ -365,6 +367,7 @@ void TMainForm::CreateMenus() {
     item->setCheckable(true);
   connect(bars, &QMenu::aboutToShow, this, [this, bars] { UpdateToolbarItems(bars); });
   connect(restoreAll, &QAction::triggered, this, &TMainForm::RestoreAllToolbars);
+  connect(popRefreshItem_, &QAction::triggered, this, &TMainForm::RebuildReleaseTree);
   connect(popRestoreAllItem_, &QAction::triggered, this, &TMainForm::RestoreAllToolbars);
   for (QAction *item : {barMainItem_, popMainItem_})
     connect(item, &QAction::triggered, this, [this](bool on) { toolbarMain_->setVisible(on); });

@@ -177,3 +177,33 @@ TimerIntervals TimerIntervalsFor(int messageDelaySeconds, int receiveDelayMinute
   return {Milliseconds(messageDelaySeconds, 1000), Milliseconds(receiveDelayMinutes, 60000),
           Milliseconds(refreshDelaySeconds, 1000), Milliseconds(publishDelayMinutes, 60000)};
 }
+
+SelectorButtonStates SelectorButtonStatesFor(const SelectorNode &node, const ViewRuleInputs &inputs) {
+  TRACE_ROUTINE("bugmain", "SelectorButtonStatesFor");
+  SelectorButtonStates s;
+  if (!node.isRelease) {
+    s.newRelease = Granted(inputs, Right::ReleaseCreate);
+    s.popup = true;
+    return s;
+  }
+  const bool access = node.productAccess;
+  const bool modify = Granted(inputs, Right::ReleaseModify) && access;
+  s.select = node.allowSelect && access;
+  s.newRelease = Granted(inputs, Right::ReleaseCreate) && access;
+  s.edit = modify;
+  s.deleteRelease = Granted(inputs, Right::ReleaseDelete) && access;
+  // Notification rules change the release too: no access, no rules.
+  s.notify = modify && inputs.mapiEnabled;
+  s.required = modify;
+  s.copy = modify;
+  s.popup = access;
+  return s;
+}
+
+DropMenuStates DropMenuStatesFor(MainViewMode mode, const ViewRuleInputs &inputs) {
+  TRACE_ROUTINE("bugmain", "DropMenuStatesFor");
+  DropMenuStates s;
+  s.move = Granted(inputs, mode == MainViewMode::Programs ? Right::ProgramMove : Right::DefectMove);
+  s.copy = Granted(inputs, Right::ProgramCreate);
+  return s;
+}

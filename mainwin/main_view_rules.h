@@ -96,3 +96,29 @@ struct TimerIntervals {
 };
 TimerIntervals TimerIntervalsFor(int messageDelaySeconds, int receiveDelayMinutes, int refreshDelaySeconds,
                                  int publishDelayMinutes);
+
+// The product/release selector's buttons (each popup item follows its button) for the
+// node selected in its tree.
+struct SelectorNode {
+  bool isRelease = false;      // false: a product node, or no node at all
+  bool productAccess = false;  // UserCanAccessProduct of the node's product
+  bool allowSelect = false;    // the release table holds a release
+};
+struct SelectorButtonStates {
+  bool select = false;  // "&Select"
+  bool newRelease = false;
+  bool edit = false;
+  bool deleteRelease = false;
+  bool notify = false;
+  bool required = false;  // "Req'd"
+  bool copy = false;
+  bool popup = false;  // the tree's popup opens here
+};
+SelectorButtonStates SelectorButtonStatesFor(const SelectorNode &node, const ViewRuleInputs &inputs);
+
+// The items of the menu that opens when grid rows are dropped on a release.
+struct DropMenuStates {
+  bool move = false;  // "&Move Item"
+  bool copy = false;  // "&Copy Item"
+};
+DropMenuStates DropMenuStatesFor(MainViewMode mode, const ViewRuleInputs &inputs);

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "data/engine.h"
 #include "mainwin/main_form.h"
+#include "mainwin/select_form.h"
 #include "security/user_rights.h"
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/scripted_ui_services.h"
@@ -16,7 +17,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,13 +79,32 @@ protected:
   }
 
   // One run of the program up to the message loop: the window, its defaults, shown.
+  // When start-up opens the product/release selector (no last release stored), it is
+  // answered by answerSelector.
   TMainForm &start() {
     form = std::make_unique<TMainForm>(dataDir());
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto *selector = qobject_cast<TSelectForm *>(QApplication::activeModalWidget())) {
+        watch.stop();
+        answerSelector(*selector);
+      }
+    });
+    watch.start(10);
     form->SetDefaults();
+    watch.stop();
     form->show();
     QApplication::processEvents();
     return *form;
   }
+
+  // The user takes the release the selector opens on, or cancels when it may not be
+  // taken.
+  static void TakeOfferedRelease(TSelectForm &selector) {
+    auto *select = selector.findChild<QPushButton *>("SelectBtn");
+    (select->isEnabled() ? select : selector.findChild<QPushButton *>("CancelBtn"))->click();
+  }
+  std::function<void(TSelectForm &)> answerSelector = TakeOfferedRelease;
 
   // Closes the window as the user does; the run is over.
   void closeForm() {

@@ -188,4 +188,72 @@ TEST(MainViewRules, TimerIntervals) {
   EXPECT_GT(odd.postMs, 0);
 }
 
+TEST(MainViewRules, SelectorButtonsFollowTheNodeAccessAndRights) {
+  const std::set<int> all = {Right::ReleaseCreate, Right::ReleaseModify, Right::ReleaseDelete};
+  // A product node, or none: only New, by its right; the popup may open.
+  for (bool access : {false, true}) {
+    const SelectorButtonStates product = SelectorButtonStatesFor({false, access, true}, Inputs(all, true));
+    EXPECT_TRUE(product.newRelease && product.popup);
+    EXPECT_FALSE(product.select || product.edit || product.deleteRelease || product.notify || product.required ||
+                 product.copy);
+  }
+  EXPECT_FALSE(SelectorButtonStatesFor({false, true, true}, Inputs({})).newRelease);
+
+  struct Case {
+    std::set<int> rights;
+    bool access, allowSelect, mapi;
+    SelectorButtonStates expected;  // select, new, edit, delete, notify, required, copy, popup
+  };
+  const Case cases[] = {
+      {all, true, true, true, {true, true, true, true, true, true, true, true}},
+      {{}, true, true, true, {true, false, false, false, false, false, false, true}},
+      {{Right::ReleaseCreate}, true, true, false, {true, true, false, false, false, false, false, true}},
+      {{Right::ReleaseModify}, true, true, false, {true, false, true, false, false, true, true, true}},
+      {{Right::ReleaseModify}, true, true, true, {true, false, true, false, true, true, true, true}},
+      {{Right::ReleaseDelete}, true, true, false, {true, false, false, true, false, false, false, true}},
+      // An empty release table leaves nothing to select.
+      {all, true, false, true, {false, true, true, true, true, true, true, true}},
+      // A product the user may not open: no right counts there, no popup either.
+      {all, false, true, true, {false, false, false, false, false, false, false, false}},
+  };
+  for (const Case &c : cases) {
+    const SelectorButtonStates s = SelectorButtonStatesFor({true, c.access, c.allowSelect}, Inputs(c.rights, c.mapi));
+    const SelectorButtonStates &e = c.expected;
+    const std::string context = "rights " + std::to_string(c.rights.size()) + " access " + std::to_string(c.access) +
+                                " select " + std::to_string(c.allowSelect) + " mapi " + std::to_string(c.mapi);
+    EXPECT_EQ(s.select, e.select) << context;
+    EXPECT_EQ(s.newRelease, e.newRelease) << context;
+    EXPECT_EQ(s.edit, e.edit) << context;
+    EXPECT_EQ(s.deleteRelease, e.deleteRelease) << context;
+    EXPECT_EQ(s.notify, e.notify) << context;
+    EXPECT_EQ(s.required, e.required) << context;
+    EXPECT_EQ(s.copy, e.copy) << context;
+    EXPECT_EQ(s.popup, e.popup) << context;
+  }
+}
+
+TEST(MainViewRules, DropMenuFollowsTheViewAndItsRights) {
+  struct Case {
+    MainViewMode mode;
+    std::set<int> rights;
+    bool move, copy;
+  };
+  const Case cases[] = {
+      {MainViewMode::Programs, {}, false, false},
+      {MainViewMode::Programs, {Right::ProgramMove}, true, false},
+      {MainViewMode::Programs, {Right::DefectMove}, false, false},
+      {MainViewMode::Defects, {Right::DefectMove}, true, false},
+      {MainViewMode::Defects, {Right::ProgramMove}, false, false},
+      // Copying makes programs or defects below a program: the program create right, in both views.
+      {MainViewMode::Programs, {Right::ProgramCreate}, false, true},
+      {MainViewMode::Defects, {Right::ProgramCreate}, false, true},
+      {MainViewMode::Defects, {Right::DefectCreate}, false, false},
+  };
+  for (const Case &c : cases) {
+    const DropMenuStates s = DropMenuStatesFor(c.mode, Inputs(c.rights));
+    EXPECT_EQ(s.move, c.move) << int(c.mode) << " " << c.rights.size();
+    EXPECT_EQ(s.copy, c.copy) << int(c.mode) << " " << c.rights.size();
+  }
+}
+
 }  // namespace

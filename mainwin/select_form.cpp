@@ -1,0 +1,248 @@
+#include "mainwin/select_form.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/settings.h"
+#include "data/data_access.h"
+#include "mainwin/main_form.h"
+#include "mainwin/main_icons.h"
+#include "security/user_rights.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Features of other parts of the program are marked here until they are built: their
+// buttons and items are shown disabled.
+constexpr bool Available = true;
+constexpr bool NotYet = false;
+
+QToolButton *SpeedButton(QWidget *parent, const char *name, const char *caption, const char *hint) {
+  auto *button = new QToolButton(parent);
+  button->setObjectName(QLatin1String(name));
+  button->setText(QLatin1String(caption));
+  button->setToolTip(QLatin1String(hint));
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+TSelectForm::TSelectForm(TMainForm &mainForm) : QDialog(&mainForm), mainForm_(mainForm) {
+  TRACE_ROUTINE("bugsel", "TSelectForm.FormCreate");
+  setObjectName(QStringLiteral("SelectForm"));
+  setWindowTitle(QStringLiteral("Select Product / Release"));
+  CreateControls();
+
+  allowSelect_ = AnyReleasesExist(mainForm_.dataSets().database);
+  showHiddenChk_->setChecked(ReadSetting(reg::ReleaseSelectorShowHidden));
+  entryProduct_ = CurProduct();
+  entryRelease_ = CurRelease();
+  BuildTree({entryProduct_, entryRelease_});
+  prodTree_->setFocus();
+}
+
+void TSelectForm::CreateControls() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.CreateControls");
+  resize(440, 400);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Select which Product and Release you want to work on."), this));
+
+  popup_ = new QMenu(this);
+  auto *selectBtn = new QPushButton(QStringLiteral("&Select"), this);
+  selectBtn->setObjectName(QStringLiteral("SelectBtn"));
+  selectBtn->setDefault(true);
+  select_ = NewCommand(selectBtn, QStringLiteral("&Select"), Available);
+
+  auto *speedButtons = new QHBoxLayout;
+  speedButtons->setSpacing(2);
+  const auto speed = [&](const char *name, const char *caption, const char *hint, const char *item, bool available) {
+    QToolButton *button = SpeedButton(this, name, caption, hint);
+    speedButtons->addWidget(button);
+    return NewCommand(button, QLatin1String(item), available);
+  };
+  // New and Edit open the release editor; deleting a release, its notification rules,
+  // its required fields and the copying of its setup come with their own windows.
+  new_ = speed("NewBtn", "New", "New Release", "&New", NotYet);
+  new_.button->setIcon(MainIconFor(MainIcon::New));
+  edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit", NotYet);
+  edit_.button->setIcon(MainIconFor(MainIcon::Edit));
+  delete_ = speed("DeleteBtn", "Delete", "Delete Release", "&Delete", NotYet);
+  delete_.button->setIcon(MainIconFor(MainIcon::Delete));
+  speedButtons->addSpacing(8);
+  notify_ = speed("NotifyBtn", "Notify", "E-mail Notifications", "N&otify...", NotYet);
+  notify_.button->setIcon(MainIconFor(MainIcon::EmailNotifications));
+  required_ = speed("ReqdBtn", "Req'd", "Required Fields", "&Req'd Fields...", NotYet);
+  copy_ = speed("CopyBtn", "Copy", "Copy Release Setup", "&Copy Setup", NotYet);
+  for (QToolButton *button : findChildren<QToolButton *>())
+    button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+  speedButtons->addStretch(1);
+  layout->addLayout(speedButtons);
+
+  auto *middle = new QHBoxLayout;
+  prodTree_ = new QTreeWidget(this);
+  prodTree_->setObjectName(QStringLiteral("ProdTree"));
+  prodTree_->setHeaderHidden(true);
+  prodTree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  prodTree_->installEventFilter(this);
+  middle->addWidget(prodTree_, 1);
+
+  auto *buttons = new QVBoxLayout;
+  helpBtn_ = new QPushButton(QStringLiteral("&Help"), this);
+  helpBtn_->setObjectName(QStringLiteral("HelpBtn"));
+  helpBtn_->setAutoDefault(false);
+  helpBtn_->setEnabled(false);  // no help page is shipped for the selector yet
+  cancelBtn_ = new QPushButton(QStringLiteral("&Cancel"), this);
+  cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
+  cancelBtn_->setAutoDefault(false);
+  buttons->addWidget(selectBtn);
+  buttons->addWidget(helpBtn_);
+  buttons->addWidget(cancelBtn_);
+  buttons->addStretch(1);
+  middle->addLayout(buttons);
+  layout->addLayout(middle, 1);
+
+  showHiddenChk_ = new QCheckBox(QStringLiteral("Show Hidden Releases"), this);
+  showHiddenChk_->setObjectName(QStringLiteral("ShowHiddenChk"));
+  layout->addWidget(showHiddenChk_);
+
+  connect(selectBtn, &QPushButton::clicked, this, &TSelectForm::SelectBtnClick);
+  connect(cancelBtn_, &QPushButton::clicked, this, &TSelectForm::reject);
+  connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
+  connect(prodTree_, &QTreeWidget::currentItemChanged, this, &TSelectForm::ProdTreeChange);
+  connect(prodTree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
+    if (IsReleaseNode(node))
+      SelectBtnClick();
+  });
+  connect(prodTree_, &QWidget::customContextMenuRequested, this, &TSelectForm::ProdTreePopup);
+}
+
+TSelectForm::Command TSelectForm::NewCommand(QAbstractButton *button, const QString &itemCaption, bool available) {
+  TRACE_ROUTINE("bugsel", "TSelectForm.NewCommand");
+  auto *item = new QAction(itemCaption, this);
+  item->setObjectName(button->objectName().replace(QStringLiteral("Btn"), QStringLiteral("Item")));
+  popup_->addAction(item);
+  // A popup item does what its button does.
+  connect(item, &QAction::triggered, button, &QAbstractButton::click);
+  if (!available)
+    unavailable_.insert(button);
+  return {button, item};
+}
+
+void TSelectForm::SetCommandEnabled(const Command &command, bool enabled) {
+  const bool on = enabled && !unavailable_.contains(command.button);
+  command.button->setEnabled(on);
+  command.item->setEnabled(on);
+}
+
+// The tree with hidden releases as the check box says, collapsed, the given release
+// selected under its opened product.
+void TSelectForm::BuildTree(const TreeRelease &selected) {
+  TRACE_ROUTINE("bugsel", "TSelectForm.BuildTree");
+  UpdateReleaseTree(*prodTree_, mainForm_.dataSets().database, showHiddenChk_->isChecked());
+  prodTree_->collapseAll();
+  if (!selected.product.trimmed().isEmpty() && !selected.release.trimmed().isEmpty())
+    SelectTreeRelease(*prodTree_, selected.product, selected.release);
+  ProdTreeChange();
+}
+
+void TSelectForm::ProdTreeChange() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.ProdTreeChange");
+  const QTreeWidgetItem *node = prodTree_->currentItem();
+  SelectorNode selected;
+  selected.isRelease = IsReleaseNode(node);
+  selected.productAccess = node && UserCanAccessProduct(NodeToRelease(node).product);
+  selected.allowSelect = allowSelect_;
+  ViewRuleInputs inputs;
+  inputs.mapiEnabled = Prefs().mapiServices;
+  inputs.hasRight = [](int position) { return UserHasRights(position); };
+  states_ = SelectorButtonStatesFor(selected, inputs);
+  SetCommandEnabled(select_, states_.select);
+  SetCommandEnabled(new_, states_.newRelease);
+  SetCommandEnabled(edit_, states_.edit);
+  SetCommandEnabled(delete_, states_.deleteRelease);
+  SetCommandEnabled(notify_, states_.notify);
+  SetCommandEnabled(required_, states_.required);
+  SetCommandEnabled(copy_, states_.copy);
+}
+
+void TSelectForm::SelectBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.SelectBtnClick");
+  // A double-click or a key selects only what the button may.
+  if (!select_.button->isEnabled())
+    return;
+  const TreeRelease chosen = NodeToRelease(prodTree_->currentItem());
+  if (mainForm_.ChangeRelease(chosen.product, chosen.release, {}, {})) {
+    mainForm_.PushCurrentRelease();
+    accept();
+    return;
+  }
+  Ui().error(QStringLiteral("The selected Release no longer exists."));
+  BuildTree({entryProduct_, entryRelease_});
+  prodTree_->setFocus();
+}
+
+void TSelectForm::ShowHiddenClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.ShowHiddenClick");
+  const TreeRelease selected = NodeToRelease(prodTree_->currentItem());
+  BuildTree(selected.release.isEmpty() ? TreeRelease{entryProduct_, entryRelease_} : selected);
+}
+
+void TSelectForm::ProdTreePopup(const QPoint &at) {
+  TRACE_ROUTINE("bugsel", "TSelectForm.ProdTreePopup");
+  QTreeWidgetItem *node = prodTree_->itemAt(at);
+  if (!node)
+    return;
+  prodTree_->setCurrentItem(node);  // the popup acts on the node under the pointer
+  if (states_.popup)
+    popup_->exec(prodTree_->viewport()->mapToGlobal(at));
+}
+
+bool TSelectForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != prodTree_ || event->type() != QEvent::KeyPress)
+    return QDialog::eventFilter(watched, event);
+  const auto *key = static_cast<QKeyEvent *>(event);
+  if (key->key() == Qt::Key_Insert) {
+    new_.button->click();
+    return true;
+  }
+  // A character key selects a release, or opens or closes a product.
+  const QString text = key->text();
+  QTreeWidgetItem *node = prodTree_->currentItem();
+  if (!node || text.isEmpty() || !text.at(0).isPrint() ||
+      (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return QDialog::eventFilter(watched, event);
+  if (IsReleaseNode(node))
+    SelectBtnClick();
+  else
+    node->setExpanded(!node->isExpanded());
+  return true;
+}
+
+void TSelectForm::reject() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.CancelBtnClick");
+  if (AnyReleasesExist(mainForm_.dataSets().database))
+    mainForm_.ChangeRelease(entryProduct_, entryRelease_, entryProduct_, entryRelease_);
+  done(Rejected);
+}
+
+void TSelectForm::done(int result) {
+  TRACE_ROUTINE("bugsel", "TSelectForm.FormClose");
+  if (!AnyReleasesExist(mainForm_.dataSets().database) &&
+      Ui().ask(QStringLiteral("There are no products or releases to choose from.  Are you sure you want to exit "
+                              "Faultbook?"),
+               AskYes | AskNo, MessageKind::Error) != AskYes)
+    return;
+  WriteSetting(reg::ReleaseSelectorShowHidden, showHiddenChk_->isChecked());
+  ClearTreeData(*prodTree_);
+  QDialog::done(result);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// TSelectForm, the modal product/release selector ("Select Product / Release"): the
+// products with their releases as a tree, from which the user picks the release to
+// work in. Opened from the main window's "Products && &Releases" and at start-up when
+// no last release is known; it is made for one use. Which buttons it enables is
+// decided by SelectorButtonStatesFor (main_view_rules.h).
+
+#include "mainwin/main_view_rules.h"
+#include "structure/release_tree.h"
+
+#include <QDialog>
+#include <QSet>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TMainForm;
+
+class TSelectForm : public QDialog {
+  Q_OBJECT
+public:
+  // Opens on the main window's working context, with the tree built.
+  explicit TSelectForm(TMainForm &mainForm);
+
+  // Leaving with no release at all means leaving the program: the user is asked first,
+  // and No keeps the selector open.
+  void done(int result) override;
+  // Cancel: the context the selector opened on stays the working context.
+  void reject() override;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  struct Command {
+    QAbstractButton *button;
+    QAction *item;  // its popup item
+  };
+
+  void CreateControls();
+  Command NewCommand(QAbstractButton *button, const QString &itemCaption, bool available);
+  void BuildTree(const TreeRelease &selected);
+  void ProdTreeChange();
+  void SelectBtnClick();
+  void ShowHiddenClick();
+  void ProdTreePopup(const QPoint &at);
+  void SetCommandEnabled(const Command &command, bool enabled);
+
+  TMainForm &mainForm_;
+  QString entryProduct_;
+  QString entryRelease_;
+  bool allowSelect_ = false;
+  SelectorButtonStates states_;
+  // Commands whose feature is not part of the program yet: they stay disabled.
+  QSet<QAbstractButton *> unavailable_;
+
+  QTreeWidget *prodTree_ = nullptr;
+  QCheckBox *showHiddenChk_ = nullptr;
+  QPushButton *helpBtn_ = nullptr;
+  QPushButton *cancelBtn_ = nullptr;
+  QMenu *popup_ = nullptr;
+  Command select_{};
+  Command new_{};
+  Command edit_{};
+  Command delete_{};
+  Command notify_{};
+  Command required_{};
+  Command copy_{};
+};
