@@ -160,11 +160,11 @@ void TMainForm::CreateActions() {
   chartsBtn_ = NewAction(QStringLiteral("&Charts"), NotYet);
   printBtn_ = NewAction(QStringLiteral("&Print Reports"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_P));
   findBtn_ = NewAction(QStringLiteral("&Find Defect..."), NotYet, QKeySequence(Qt::CTRL | Qt::Key_F));
-  infoBtn_ = NewAction(QStringLiteral("&Edit Current Item"), NotYet);
+  infoBtn_ = NewAction(QStringLiteral("&Edit Current Item"), Available);
   detailBtn_ = NewAction(QStringLiteral("View Defects"), Available);
   summaryBtn_ = NewAction(QStringLiteral("View Programs"), Available);
   deleteBtn_ = NewAction(QStringLiteral("&Delete Current Item"), NotYet, QKeySequence(Qt::Key_Delete));
-  newBtn_ = NewAction(QStringLiteral("&New Item"), NotYet, QKeySequence(Qt::Key_Insert));
+  newBtn_ = NewAction(QStringLiteral("&New Item"), Available, QKeySequence(Qt::Key_Insert));
   refreshItem_ = NewAction(QStringLiteral("&Refresh"), Available);
   moveItem_ = NewAction(QStringLiteral("Mo&ve Item"), NotYet);
   viewProgramsItem_ = NewAction(QStringLiteral("&Programs"), Available);
@@ -237,6 +237,8 @@ void TMainForm::CreateActions() {
   connect(refreshItem_, &QAction::triggered, this, &TMainForm::RefreshCurrentDisplay);
   connect(helpBtn_, &QAction::triggered, this, &TMainForm::HelpContentsClick);
   connect(helpIndexItem_, &QAction::triggered, this, &TMainForm::HelpIndexClick);
+  connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
+  connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
 }
 
 void TMainForm::CreateMenus() {
@@ -256,7 +258,9 @@ void TMainForm::CreateMenus() {
   view->addAction(NewAction(QStringLiteral("Instant &Messaging"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_M)));
   view->addAction(groupsBtn_);
   view->addAction(customersBtn_);
-  view->addAction(NewAction(QStringLiteral("Manage Resources"), NotYet));
+  QAction *resourcesItem = NewAction(QStringLiteral("Manage Resources"), Available);
+  connect(resourcesItem, &QAction::triggered, this, &TMainForm::ResourceMenuClick);
+  view->addAction(resourcesItem);
   view->addSeparator();
   view->addAction(refreshItem_);
   // The five recent releases go here, above Exit, once they are kept.
