@@ -49,6 +49,7 @@ TProgramInfoForm::TProgramInfoForm(db::Table &programTbl, QWidget *parent, Right
   ShowEntry(edit_->shown());
   EnableControls(ProgramControlsFor(edit_->newProgram(), edit_->readOnly(),
                                     hasRight ? hasRight : RightsCheck(UserHasRights)));
+  programEdit_->setFocus();
 }
 
 TProgramInfoForm::~TProgramInfoForm() = default;
