@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -104,6 +105,16 @@ QString QtUiServices::pickOpenFile(const QString &caption, const QString &startF
 QString QtUiServices::pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickSaveFile");
   return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, startPath, filter);
+}
+
+std::optional<QString> QtUiServices::askText(const QString &caption, const QString &prompt, const QString &initial) {
+  TRACE_ROUTINE("qtuiservices", "QtUiServices.askText");
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, initial, &ok);
+  if (!ok)
+    return std::nullopt;
+  return text;
 }
 
 void QtUiServices::beginBusy() {

@@ -1,6 +1,7 @@
 #pragma once
 // The user-interface services of the running program: Qt message boxes with their
-// sound first, Qt file and folder dialogs, and the override cursor for busy work.
+// sound first, Qt file and folder dialogs, the input box, and the override cursor for
+// busy work.
 
 #include "app/base/ui_services.h"
 
@@ -18,6 +19,7 @@ public:
   QString pickFolder(const QString &caption, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;
+  std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) override;
 
   void beginBusy() override;
   void endBusy() override;

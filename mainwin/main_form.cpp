@@ -379,6 +379,7 @@ ViewRuleInputs TMainForm::RuleInputs() const {
 
 void TMainForm::ApplyViewStates(const ViewControlStates &s) {
   TRACE_ROUTINE("bugmain", "TMainForm.ApplyViewStates");
+  ApplyItemAvailability(s.mode);
   SetActionEnabled(viewProgramsItem_, s.programsItemEnabled);
   SetActionEnabled(viewDefectsItem_, s.defectsItemEnabled);
   programList_->setEnabled(s.programBoxEnabled);

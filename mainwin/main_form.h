@@ -197,6 +197,13 @@ private:
 
   // Handlers.
   void KeyAction(MainKeyAction action);
+  // New and Edit work on programs in the program view; defects are created and edited
+  // in the defect editor, which is not part of the program yet, so there they are off.
+  void ApplyItemAvailability(MainViewMode mode);
+  void NewBtnClick();
+  void InfoBtnClick();
+  void EditProgram();
+  void ResourceMenuClick();
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);

@@ -162,11 +162,11 @@ void TMainForm::CreateActions() {
   printBtn_ = NewAction(QStringLiteral("&Print Reports"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_P));
   findBtn_ = NewAction(QStringLiteral("&Find Defect..."), Available, QKeySequence(Qt::CTRL | Qt::Key_F));
   findNextItem_ = NewAction(QStringLiteral("Find Ne&xt"), Available, QKeySequence(Qt::Key_F3));
-  infoBtn_ = NewAction(QStringLiteral("&Edit Current Item"), NotYet);
+  infoBtn_ = NewAction(QStringLiteral("&Edit Current Item"), Available);
   detailBtn_ = NewAction(QStringLiteral("View Defects"), Available);
   summaryBtn_ = NewAction(QStringLiteral("View Programs"), Available);
   deleteBtn_ = NewAction(QStringLiteral("&Delete Current Item"), NotYet, QKeySequence(Qt::Key_Delete));
-  newBtn_ = NewAction(QStringLiteral("&New Item"), NotYet, QKeySequence(Qt::Key_Insert));
+  newBtn_ = NewAction(QStringLiteral("&New Item"), Available, QKeySequence(Qt::Key_Insert));
   refreshItem_ = NewAction(QStringLiteral("&Refresh"), Available);
   moveItem_ = NewAction(QStringLiteral("Mo&ve Item"), NotYet);
   viewProgramsItem_ = NewAction(QStringLiteral("&Programs"), Available);
@@ -243,6 +243,8 @@ void TMainForm::CreateActions() {
   connect(findBtn_, &QAction::triggered, this, &TMainForm::FindBtnClick);
   connect(findNextItem_, &QAction::triggered, this, &TMainForm::FindNextClick);
   connect(colorBtn_, &QAction::triggered, this, &TMainForm::ColorBtnClick);
+  connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
+  connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
 }
 
 void TMainForm::CreateMenus() {
@@ -262,7 +264,9 @@ void TMainForm::CreateMenus() {
   view->addAction(NewAction(QStringLiteral("Instant &Messaging"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_M)));
   view->addAction(groupsBtn_);
   view->addAction(customersBtn_);
-  view->addAction(NewAction(QStringLiteral("Manage Resources"), NotYet));
+  QAction *resourcesItem = NewAction(QStringLiteral("Manage Resources"), Available);
+  connect(resourcesItem, &QAction::triggered, this, &TMainForm::ResourceMenuClick);
+  view->addAction(resourcesItem);
   view->addSeparator();
   view->addAction(refreshItem_);
   CreateRecentReleaseItems(view);

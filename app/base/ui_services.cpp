@@ -2,7 +2,8 @@
 
 namespace {
 
-// For programs without windows: nothing is shown, questions take their first button.
+// For programs without windows: nothing is shown, questions take their first button,
+// dialogs and input boxes are cancelled.
 class SilentUiServices final : public UiServices {
 public:
   void inform(const QString &) override {}
@@ -18,6 +19,7 @@ public:
   QString pickFolder(const QString &, const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &, const QString &) override { return {}; }
   QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+  std::optional<QString> askText(const QString &, const QString &, const QString &) override { return {}; }
   void beginBusy() override {}
   void endBusy() override {}
   void processEvents() override {}

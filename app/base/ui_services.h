@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 enum class BeepKind { Default, Exclamation, Asterisk, Question, Hand };
 
 // The buttons of a question, and the answer given.
@@ -40,6 +42,10 @@ public:
   virtual QString pickFolder(const QString &caption, const QString &startFolder) = 0;
   virtual QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) = 0;
   virtual QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) = 0;
+
+  // An input box with a caption, a prompt and a one-line text starting as `initial`;
+  // nothing when the user cancelled.
+  virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) = 0;
 
   // Hourglass on/off, nested: the cursor comes back when the outermost one ends.
   virtual void beginBusy() = 0;

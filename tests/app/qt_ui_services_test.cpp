@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -79,6 +80,31 @@ TEST(QtUiServicesTest, MessagesOfEachKind) {
   ui.error("The application will now close.");
   EXPECT_EQ(seen.icon, QMessageBox::Critical);
   EXPECT_EQ(seen.title, "Faultbook");
+}
+
+TEST(QtUiServicesTest, InputBoxGivesTheTextTypedOrNothingWhenCancelled) {
+  QtUiServices ui;
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "OK" : "Cancel");
+    QString caption, prompt, initial;
+    QTimer::singleShot(0, [&] {
+      auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+      if (!box) {
+        ADD_FAILURE() << "No input box was shown.";
+        return;
+      }
+      caption = box->windowTitle();
+      prompt = box->labelText();
+      initial = box->textValue();
+      box->setTextValue("Pat Doe");
+      accept ? box->accept() : box->reject();
+    });
+    const std::optional<QString> typed = ui.askText("New Resource", "Resource Name", "start");
+    EXPECT_EQ(caption, "New Resource");
+    EXPECT_EQ(prompt, "Resource Name");
+    EXPECT_EQ(initial, "start");
+    EXPECT_EQ(typed, accept ? std::optional<QString>("Pat Doe") : std::nullopt);
+  }
 }
 
 TEST(QtUiServicesTest, BusyCursorNestsAndAnExtraEndDoesNoHarm) {

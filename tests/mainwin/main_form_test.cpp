@@ -350,8 +350,7 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
         return action;
     return nullptr;
   };
-  for (const char *text : {"&New Item", "&Edit Current Item", "&Delete Current Item", "&Preferences...",
-                           "Release Summary", "&Import Remote Defects"}) {
+  for (const char *text : {"&Delete Current Item", "&Preferences...", "Release Summary", "&Import Remote Defects"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_FALSE(action->isEnabled()) << text;
@@ -362,9 +361,8 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
     EXPECT_TRUE(action->isEnabled()) << text;
   }
   EXPECT_FALSE(item("&Programs")->isEnabled());  // already in the program view
-  // Insert and Delete are taken by the window, and do nothing while their items are off.
+  // Delete is taken by the window, and does nothing while its item is off.
   PressKey(f.programGrid(), Qt::Key_Delete);
-  PressKey(f.programGrid(), Qt::Key_Insert);
   EXPECT_EQ(f.programModel()->rowCount(), 2);
   EXPECT_TRUE(ui.messages().empty());
 }

@@ -7,6 +7,9 @@ ScriptedUiServices::~ScriptedUiServices() {
     ADD_FAILURE() << "A queued answer (" << answer << ") was never asked for.";
   for (const QString &path : dialogResults_)
     ADD_FAILURE() << "A queued dialog result \"" << path.toStdString() << "\" was never asked for.";
+  for (const std::optional<QString> &text : texts_)
+    ADD_FAILURE() << "A queued input \"" << text.value_or(QStringLiteral("(Cancel)")).toStdString()
+                  << "\" was never asked for.";
 }
 
 void ScriptedUiServices::queueAnswer(int button) {
@@ -15,6 +18,10 @@ void ScriptedUiServices::queueAnswer(int button) {
 
 void ScriptedUiServices::queueDialogResult(const QString &path) {
   dialogResults_.push_back(path);
+}
+
+void ScriptedUiServices::queueText(std::optional<QString> text) {
+  texts_.push_back(std::move(text));
 }
 
 QStringList ScriptedUiServices::texts() const {
@@ -34,6 +41,7 @@ bool ScriptedUiServices::shown(MessageKind kind, const QString &text) const {
 void ScriptedUiServices::clearRecord() {
   messages_.clear();
   dialogs_.clear();
+  inputs_.clear();
   beeps_.clear();
 }
 
@@ -89,6 +97,18 @@ QString ScriptedUiServices::pickOpenFile(const QString &caption, const QString &
 QString ScriptedUiServices::pickSaveFile(const QString &caption, const QString &startPath,
                                          const QString &filter) {
   return dialogResult({ShownDialog::SaveFile, caption, startPath, filter});
+}
+
+std::optional<QString> ScriptedUiServices::askText(const QString &caption, const QString &prompt,
+                                                   const QString &initial) {
+  inputs_.push_back({caption, prompt, initial});
+  if (texts_.empty()) {
+    ADD_FAILURE() << "The input box \"" << caption.toStdString() << "\" came with no text queued.";
+    return std::nullopt;
+  }
+  std::optional<QString> text = texts_.front();
+  texts_.pop_front();
+  return text;
 }
 
 void ScriptedUiServices::beginBusy() {

@@ -1,6 +1,6 @@
 #pragma once
 // User-interface services for tests: every text shown is recorded with its kind, every
-// question and dialog takes the next queued answer, and a question with no answer
+// question, dialog and input box takes the next queued answer, and one with no answer
 // queued fails the test (answering as if cancelled) instead of blocking it.
 
 #include "app/base/ui_services.h"
@@ -21,6 +21,12 @@ struct ShownDialog {
   QString filter;
 };
 
+struct ShownInput {
+  QString caption;
+  QString prompt;
+  QString initial;
+};
+
 class ScriptedUiServices final : public UiServices {
 public:
   // Fails the test for answers still queued: a question the test expected never came.
@@ -30,9 +36,12 @@ public:
   void queueAnswer(int button);
   // The result of the next folder, open or save dialog: a path, or empty for Cancel.
   void queueDialogResult(const QString &path);
+  // What the user types into the next input box; nothing for Cancel.
+  void queueText(std::optional<QString> text);
 
   const std::vector<ShownMessage> &messages() const { return messages_; }
   const std::vector<ShownDialog> &dialogs() const { return dialogs_; }
+  const std::vector<ShownInput> &inputs() const { return inputs_; }
   const std::vector<BeepKind> &beeps() const { return beeps_; }
   // Every message text in the order shown.
   QStringList texts() const;
@@ -49,6 +58,7 @@ public:
   QString pickFolder(const QString &caption, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;
+  std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) override;
   void beginBusy() override;
   void endBusy() override;
   void processEvents() override {}
@@ -58,9 +68,11 @@ private:
 
   std::vector<ShownMessage> messages_;
   std::vector<ShownDialog> dialogs_;
+  std::vector<ShownInput> inputs_;
   std::vector<BeepKind> beeps_;
   std::deque<int> answers_;
   std::deque<QString> dialogResults_;
+  std::deque<std::optional<QString>> texts_;
   int busyDepth_ = 0;
 };
 

@@ -1,0 +1,132 @@
+// New Item, Edit Item and Manage Resources of the main window, through the windows
+// they open: programs created and edited from the program view, the items off in the
+// defect view, and the messages when there is nothing to work on.
+
+#include "main_form_fixture.h"
+
+#include "data/data_access.h"
+#include "mainwin/query_table_model.h"
+#include "tests/support/modal_driver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+class MainFormItemsTest : public MainFormTest {
+protected:
+  QAction *item(const QString &text) {
+    for (QAction *action : form->findChildren<QAction *>())
+      if (action->text() == text)
+        return action;
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+  }
+
+  static void pressKey(QWidget *target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+  }
+
+  static QString cell(QTableView *grid, int row, int column) {
+    return grid->model()->index(row, column).data().toString();
+  }
+};
+
+TEST_F(MainFormItemsTest, InsertCreatesAProgramThatTheListThenStandsOn) {
+  seedRelease();
+  TMainForm &f = start();
+  ui.clearRecord();
+  QString caption;
+  WhenModalShown([&caption](QWidget &editor) {
+    caption = editor.windowTitle();
+    editor.findChild<QLineEdit *>("ProgramEdit")->setText("beta.exe");
+    editor.findChild<QLineEdit *>("DescriptionEdit")->setText("The beta");
+    editor.findChild<QPushButton *>("OKBtn")->click();
+  });
+  pressKey(f.programGrid(), Qt::Key_Insert);
+  EXPECT_EQ(caption, "Program Information");
+  ASSERT_EQ(f.programModel()->rowCount(), 3);
+  EXPECT_EQ(CurProgram(), "beta.exe");
+  EXPECT_EQ(cell(f.programGrid(), f.programGrid()->currentIndex().row(), 1), "The beta");
+  EXPECT_EQ(f.programList()->count(), 3);
+  EXPECT_EQ(f.programList()->currentText(), "beta.exe");
+  EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
+}
+
+TEST_F(MainFormItemsTest, EditChangesTheCurrentProgramAndCancelChangesNothing) {
+  seedRelease();
+  TMainForm &f = start();
+  ui.clearRecord();
+  f.programGrid()->selectionModel()->setCurrentIndex(f.programModel()->index(1, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_EQ(CurProgram(), "tool.exe");
+
+  WhenModalShown([](QWidget &editor) {
+    editor.findChild<QLineEdit *>("DescriptionEdit")->setText("Never saved");
+    editor.findChild<QPushButton *>("CancelBtn")->click();
+  });
+  item("&Edit Current Item")->trigger();
+  EXPECT_EQ(cell(f.programGrid(), 1, 1), "A tool");
+
+  QString shownName;
+  WhenModalShown([&shownName](QWidget &editor) {
+    shownName = editor.findChild<QLineEdit *>("ProgramEdit")->text();
+    editor.findChild<QLineEdit *>("DescriptionEdit")->setText("A better tool");
+    editor.findChild<QPushButton *>("OKBtn")->click();
+  });
+  item("&Edit Current Item")->trigger();
+  EXPECT_EQ(shownName, "tool.exe");
+  EXPECT_EQ(cell(f.programGrid(), 1, 1), "A better tool");
+  EXPECT_EQ(CurProgram(), "tool.exe");
+  EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
+}
+
+TEST_F(MainFormItemsTest, NewAndEditNeedAReleaseAndAProgramAndAreOffInTheDefectView) {
+  start();  // no release at all
+  ui.clearRecord();
+  item("&New Item")->trigger();
+  item("&Edit Current Item")->trigger();
+  EXPECT_EQ(ui.texts(), QStringList({"You must select a release before continuing.",
+                                     "A program has not been selected."}));
+  closeForm();
+
+  seedRelease();
+  TMainForm &again = start();
+  pressKey(again.programGrid(), Qt::Key_Return);
+  ASSERT_EQ(again.mode(), MainViewMode::Defects);
+  EXPECT_FALSE(item("&New Item")->isEnabled());
+  EXPECT_FALSE(item("&Edit Current Item")->isEnabled());
+  pressKey(again.defectGrid(), Qt::Key_Escape);
+  EXPECT_TRUE(item("&New Item")->isEnabled());
+  EXPECT_TRUE(item("&Edit Current Item")->isEnabled());
+}
+
+TEST_F(MainFormItemsTest, ManageResourcesAddsAResourceWithItsAddress) {
+  seedRelease();
+  TMainForm &f = start();
+  ui.clearRecord();
+  ui.queueText("Pat Doe");
+  WhenModalShown([](QWidget &resources) {
+    resources.findChild<QPushButton *>("NewBtn")->click();
+    QLineEdit *address = resources.findChild<QLineEdit *>("EMailAddrEdit");
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, "p@example.com");
+    QApplication::sendEvent(address, &key);
+    resources.findChild<QPushButton *>("CloseBtn")->click();
+  });
+  item("Manage Resources")->trigger();
+  QStringList names;
+  UpdateResourceList(f.dataSets().database, names);
+  EXPECT_EQ(names, QStringList({"Pat Doe"}));
+  db::Table resources(f.dataSets().database, "resource.db");
+  resources.open();
+  ASSERT_TRUE(resources.findKey({"Pat Doe"}));
+  EXPECT_EQ(resources.asString("EMailAddr"), "p@example.com");
+}
+
+}  // namespace
