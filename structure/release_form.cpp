@@ -115,6 +115,9 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   names->addWidget(new QLabel(QStringLiteral("Status")), 0, 2);
   names->addWidget(StatusBox, 1, 2);
   names->addWidget(HiddenChk, 1, 3);
+  names->setColumnStretch(0, 2);
+  names->setColumnStretch(1, 2);
+  names->setColumnStretch(2, 1);
   auto *responsible = new QHBoxLayout;
   responsible->addWidget(Responsible1Edit);
   responsible->addWidget(Responsible2Edit);
@@ -144,7 +147,7 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   layout->addLayout(details);
   layout->addLayout(lists, 1);
   layout->addLayout(closing);
-  resize(560, 480);
+  resize(680, 480);
 
   connect(ProductBox->lineEdit(), &QLineEdit::textChanged, this, &TReleaseForm::ProductChange);
   connect(ReleaseEdit, &QLineEdit::textChanged, this, &TReleaseForm::ReleaseChange);
