@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -136,6 +139,15 @@ void DatabaseImpl::commit() {
   else
     exec(QStringLiteral("RELEASE level%1").arg(transactionDepth_ - 1));
   --transactionDepth_;
+  if (transactionDepth_ == 0) {
+    const std::vector<Enlisted> committed = std::exchange(enlisted_, {});
+    for (const Enlisted &entry : committed)
+      entry.participant->transactionCommitted();
+    return;
+  }
+  // What the inner scope posted is now the outer scope's to keep or undo.
+  for (Enlisted &entry : enlisted_)
+    entry.depth = std::min(entry.depth, transactionDepth_);
 }
 
 void DatabaseImpl::rollback() {
@@ -148,6 +160,28 @@ void DatabaseImpl::rollback() {
                              : QStringLiteral("ROLLBACK TO level%1; RELEASE level%1").arg(transactionDepth_).toUtf8();
   if (transactionDepth_ > 0 || !sqlite3_get_autocommit(connection))
     sqlite3_exec(connection, sql.constData(), nullptr, nullptr, nullptr);
+  std::vector<TransactionParticipant *> undone;
+  for (auto entry = enlisted_.begin(); entry != enlisted_.end();) {
+    if (entry->depth > transactionDepth_) {
+      undone.push_back(entry->participant);
+      entry = enlisted_.erase(entry);
+    } else {
+      ++entry;
+    }
+  }
+  for (TransactionParticipant *participant : undone)
+    participant->transactionRolledBack();
+}
+
+void DatabaseImpl::enlist(TransactionParticipant *participant) {
+  for (const Enlisted &entry : enlisted_)
+    if (entry.participant == participant)
+      return;
+  enlisted_.push_back({participant, transactionDepth_});
+}
+
+void DatabaseImpl::delist(TransactionParticipant *participant) {
+  std::erase_if(enlisted_, [participant](const Enlisted &entry) { return entry.participant == participant; });
 }
 
 // --- Database ---

@@ -217,7 +217,10 @@ public:
   // ErrRecordLocked when another process, or another data set of this one, holds it.
   void edit();
   void setValue(const QString &field, const QVariant &value);  // Edit or Insert only
-  void post();    // ErrKeyViolation, ErrFieldTooLong... leave the record in edit
+  // ErrKeyViolation, ErrFieldTooLong... leave the record in edit. Inside a transaction
+  // the record stays locked until the transaction ends; rolling it back puts the table
+  // in browse on the record it stood on before its first post there.
+  void post();
   void cancel();  // outside edit and insert: nothing to do
   // Deletes the current record (ErrRecordLocked when another holds it) and moves to
   // the next one, or the last when it was the last.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -111,6 +112,17 @@ private:
   int descriptor_ = -1;
 };
 
+// A data set whose posts a transaction may still undo: told when the transaction that
+// enlisted it ends, so that what it shows follows the data.
+class TransactionParticipant {
+public:
+  virtual void transactionCommitted() noexcept = 0;
+  virtual void transactionRolledBack() noexcept = 0;
+
+protected:
+  ~TransactionParticipant() = default;
+};
+
 class DatabaseImpl {
 public:
   DatabaseImpl(const QString &directory, sqlite3 *connection);
@@ -130,6 +142,12 @@ public:
   void begin();
   void commit();
   void rollback();
+  int transactionDepth() const { return transactionDepth_; }
+  // Enlists a participant in the innermost open scope, unless it is enlisted already:
+  // rolling that scope (or one around it) back rolls it back; committing the outermost
+  // scope commits it. A participant that goes away delists itself.
+  void enlist(TransactionParticipant *participant);
+  void delist(TransactionParticipant *participant);
 
   const SchemaLookup &schema() const { return schemaLookup_; }
 
@@ -147,8 +165,14 @@ private:
 
   void refreshSchemaCache() const;
 
+  struct Enlisted {
+    TransactionParticipant *participant;
+    int depth;  // the innermost scope whose rollback undoes its posts
+  };
+
   Lookup schemaLookup_{*this};
   int transactionDepth_ = 0;
+  std::vector<Enlisted> enlisted_;
   mutable int cachedSchemaVersion_ = -1;
   mutable QHash<QString, TableDef> tableCache_;  // by lower-case name
 };

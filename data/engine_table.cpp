@@ -3,6 +3,9 @@
 // at once, so a table open for the whole run holds no read on the database and sees
 // what other processes have written. The current record is kept as its stored values
 // and its row id; editing works on a copy and writes only the fields that changed.
+// A post inside a transaction keeps the record locked until the transaction ends; when
+// the transaction is rolled back, the table goes back to the record it stood on before
+// its first post, so it never shows a record that the rollback took away.
 
 #include "app/base/call_trace.h"
 #include "data/engine_internal.h"
@@ -11,7 +14,7 @@
 
 namespace db {
 
-class Table::Cursor final : public DataSetCursor {
+class Table::Cursor final : public DataSetCursor, private TransactionParticipant {
 public:
   Cursor(DatabaseImpl &impl, TableDef definition, bool readOnly);
   ~Cursor() override;
@@ -77,6 +80,17 @@ private:
   bool lockCurrent(const Row &row);
   void releaseLock();
 
+  void transactionCommitted() noexcept override;
+  void transactionRolledBack() noexcept override;
+
+  // Where the table stood before its first post in the open transaction.
+  struct BeforePost {
+    Row current;
+    bool hasRecord;
+    bool eof;
+    bool bof;
+  };
+
   DatabaseImpl &impl_;
   TableDef definition_;
   QList<int> keyColumns_;  // the fields of the primary key; none: the row id orders
@@ -93,6 +107,9 @@ private:
 
   std::unique_ptr<RecordLockFile> lockFile_;
   std::optional<uint64_t> heldLock_;
+  // The lock of a record posted in the open transaction, kept until it ends.
+  bool lockKeptForTransaction_ = false;
+  std::optional<BeforePost> beforePost_;
 
   std::map<QString, Statement> statements_;
 };
@@ -112,6 +129,7 @@ Table::Cursor::Cursor(DatabaseImpl &impl, TableDef definition, bool readOnly_)
 }
 
 Table::Cursor::~Cursor() {
+  impl_.delist(this);
   releaseLock();
 }
 
@@ -456,6 +474,7 @@ bool Table::Cursor::lockCurrent(const Row &row) {
     return false;
   releaseLock();
   heldLock_ = position;
+  lockKeptForTransaction_ = false;
   return true;
 }
 
@@ -533,6 +552,9 @@ void Table::Cursor::post() {
     if (modified_[column] || state_ == EditState::Insert)
       CheckWidth(definition_.name, definition_.fields[column], buffer_[column]);
 
+  std::optional<BeforePost> before;
+  if (impl_.transactionDepth() > 0 && !beforePost_)
+    before = BeforePost{current_, hasRecord_, eof_, bof_};
   const QString table = QuoteIdentifier(definition_.name);
   int64_t rowid = current_.rowid;
   if (state_ == EditState::Insert) {
@@ -564,11 +586,44 @@ void Table::Cursor::post() {
                                                   .arg(definition_.name));
     }
   }
-  releaseLock();
+  // Written: from here on the transaction decides whether the post stands.
+  if (impl_.transactionDepth() > 0) {
+    if (before) {
+      beforePost_ = std::move(before);
+      impl_.enlist(this);
+    }
+    lockKeptForTransaction_ = heldLock_.has_value();
+  } else {
+    releaseLock();
+  }
   state_ = EditState::Browse;
   Row row;
   if (fetchByRowid(rowid, row))
     show(row);
+}
+
+void Table::Cursor::transactionCommitted() noexcept {
+  beforePost_.reset();
+  // Editing the posted record again keeps its lock for that edit.
+  if (lockKeptForTransaction_ && state_ != EditState::Edit)
+    releaseLock();
+  lockKeptForTransaction_ = false;
+}
+
+void Table::Cursor::transactionRolledBack() noexcept {
+  if (!beforePost_)
+    return;
+  const BeforePost before = std::move(*beforePost_);
+  beforePost_.reset();
+  lockKeptForTransaction_ = false;
+  releaseLock();
+  state_ = EditState::Browse;
+  buffer_.clear();
+  modified_.clear();
+  current_ = before.current;
+  hasRecord_ = before.hasRecord;
+  eof_ = before.eof;
+  bof_ = before.bof;
 }
 
 void Table::Cursor::cancel() {

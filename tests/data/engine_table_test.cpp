@@ -355,4 +355,79 @@ TEST_F(TableTest, TransactionIsAllOrNothing) {
   EXPECT_EQ(defectNumbers(), QList<qlonglong>{3});
 }
 
+// A record and a statement written under one transaction go back together; the table
+// returns to the record as it stood before, unlocked, never showing what the rollback
+// took away. A post that fails itself leaves the record pending.
+TEST_F(TableTest, APostUndoneByItsTransactionLeavesTheTableOnTheRecordAsItWas) {
+  Table defect(database, QStringLiteral("defect.db"));
+  defect.open();
+  addDefect(defect, 1, QStringLiteral("Old"));
+  addDefect(defect, 2, QStringLiteral("Other"));
+  defect.findKey({Product, Release, Program, 1});
+  defect.edit();
+  defect.setValue(QStringLiteral("Summary"), QStringLiteral("New"));
+  {
+    Database::Transaction transaction(*database);
+    database->execute(QStringLiteral("DELETE FROM Defect WHERE Defect = 2"));
+    defect.post();
+  }
+  EXPECT_EQ(defectNumbers(), (QList<qlonglong>{1, 2}));
+  EXPECT_EQ(defect.state(), EditState::Browse);
+  EXPECT_EQ(defect.asString(QStringLiteral("Summary")), QStringLiteral("Old"));
+  Table other(database, QStringLiteral("defect.db"));
+  other.open();
+  EXPECT_EQ(errorCode([&] { other.edit(); }), ErrNone);
+  other.cancel();
+
+  defect.edit();
+  defect.setValue(QStringLiteral("Summary"), QString(201, u'x'));
+  {
+    Database::Transaction transaction(*database);
+    EXPECT_EQ(errorCode([&] { defect.post(); }), ErrFieldTooLong);
+  }
+  EXPECT_EQ(defect.state(), EditState::Edit);
+  EXPECT_EQ(errorCode([&] { other.edit(); }), ErrRecordLocked);
+  defect.cancel();
+}
+
+TEST_F(TableTest, AnInsertUndoneByItsTransactionLeavesTheTableOnTheRecordBefore) {
+  Table defect(database, QStringLiteral("defect.db"));
+  defect.open();
+  addDefect(defect, 1);
+  {
+    Database::Transaction transaction(*database);
+    addDefect(defect, 5);
+    addDefect(defect, 6);
+    EXPECT_EQ(defect.asInteger(QStringLiteral("Defect")), 6);
+  }
+  EXPECT_EQ(defectNumbers(), QList<qlonglong>{1});
+  EXPECT_EQ(defect.state(), EditState::Browse);
+  EXPECT_EQ(defect.asInteger(QStringLiteral("Defect")), 1);
+}
+
+TEST_F(TableTest, APostKeepsItsLockUntilTheTransactionCommits) {
+  Table defect(database, QStringLiteral("defect.db"));
+  defect.open();
+  addDefect(defect, 1);
+  Table other(database, QStringLiteral("defect.db"));
+  other.open();
+  {
+    Database::Transaction transaction(*database);
+    defect.edit();
+    defect.setValue(QStringLiteral("Summary"), QStringLiteral("Posted"));
+    defect.post();
+    EXPECT_EQ(errorCode([&] { other.edit(); }), ErrRecordLocked);
+    {
+      Database::Transaction inner(*database);
+      inner.commit();  // an inner scope ending hands the post to the outer one
+    }
+    EXPECT_EQ(errorCode([&] { other.edit(); }), ErrRecordLocked);
+    transaction.commit();
+  }
+  EXPECT_EQ(defect.state(), EditState::Browse);
+  EXPECT_EQ(errorCode([&] { other.edit(); }), ErrNone);
+  EXPECT_EQ(other.asString(QStringLiteral("Summary")), QStringLiteral("Posted"));
+  other.cancel();
+}
+
 }  // namespace
