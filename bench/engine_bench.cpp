@@ -5,6 +5,7 @@
 //
 //   engine_bench [DEFECTS] [ROUNDS]      (100000 defects, 5 rounds)
 
+#include "bench_release.h"
 #include "data/engine.h"
 #include "data/statements.h"
 #include "data/working_context.h"
@@ -15,101 +16,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
 
-const char *const Product = "Faultbook";
-const char *const Release = "5.0";
-constexpr int Programs = 100;
-const char *const Severities[] = {"Critical", "High", "Medium", "Low"};
-
-void check(int rc, sqlite3 *connection, const char *what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(connection));
-    std::exit(1);
-  }
-}
-
-void exec(sqlite3 *connection, const char *sql) {
-  check(sqlite3_exec(connection, sql, nullptr, nullptr, nullptr), connection, sql);
-}
-
-struct Insert {
-  Insert(sqlite3 *connection, const char *sql) : connection(connection) {
-    check(sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr), connection, sql);
-  }
-  ~Insert() { sqlite3_finalize(statement); }
-  Insert &text(int index, const QByteArray &value) {
-    sqlite3_bind_text(statement, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Insert &integer(int index, qint64 value) {
-    sqlite3_bind_int64(statement, index, value);
-    return *this;
-  }
-  Insert &real(int index, double value) {
-    sqlite3_bind_double(statement, index, value);
-    return *this;
-  }
-  void run() {
-    check(sqlite3_step(statement), connection, "insert");
-    sqlite3_reset(statement);
-  }
-  sqlite3 *connection;
-  sqlite3_stmt *statement = nullptr;
-};
-
-QByteArray programName(int n) { return QStringLiteral("module%1.exe").arg(n, 3, 10, QLatin1Char('0')).toUtf8(); }
-
-QByteArray isoDate(int dayOffset) { return QDate(2020, 1, 1).addDays(dayOffset % 1500).toString(Qt::ISODate).toUtf8(); }
-
-// The release with its programs, severity order and defects, each defect with its
-// Origin and Correct rows, written straight into the data directory's database.
-void fill(const QString &databaseFile, int defects) {
-  sqlite3 *connection = nullptr;
-  check(sqlite3_open(databaseFile.toUtf8().constData(), &connection), connection, "open");
-  exec(connection, "BEGIN");
-  {
-    Insert program(connection, "INSERT INTO Program (Product, Release, Program, Description, Status) VALUES (?,?,?,?,?)");
-    for (int p = 0; p < Programs; ++p)
-      program.text(1, Product).text(2, Release).text(3, programName(p)).text(4, "A program of the release")
-          .text(5, p % 3 ? "Approved" : "Pending").run();
-    Insert severity(connection, "INSERT INTO SevOrder (Product, Release, Severity, SevSort) VALUES (?,?,?,?)");
-    for (int s = 0; s < 4; ++s)
-      severity.text(1, Product).text(2, Release).text(3, Severities[s]).integer(4, s + 1).run();
-
-    Insert defect(connection,
-                  "INSERT INTO Defect (Product, Release, Program, Defect, \"EXE Date\", \"EXE Time\", \"EXE Size\", "
-                  "Status, Error, Nature, Severity, Priority, Summary, AssignedTo, AssignedDate, EstCompDate, "
-                  "Selected, Submitted) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Insert origin(connection, "INSERT INTO Origin (Product, Release, Program, Defect, \"Original Release\", "
-                              "\"Operating System\", Technician, \"Report Date\", Notes) VALUES (?,?,?,?,?,?,?,?,?)");
-    Insert correct(connection, "INSERT INTO Correct (Product, Release, Program, Defect, Programmer, Tester, "
-                               "\"Testing Date\", EstProgHrs, ActProgHrs, EstTestHrs, ActTestHrs) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-    for (int d = 1; d <= defects; ++d) {
-      const QByteArray program = programName(d % Programs);
-      defect.text(1, Product).text(2, Release).text(3, program).integer(4, d).text(5, isoDate(d)).text(6, "10:15:00")
-          .integer(7, 1048576 + d).text(8, d % 5 ? "Open" : "Closed").text(9, QByteArray::number(d % 97))
-          .text(10, d % 2 ? "Bug" : "Enhancement").text(11, Severities[d % 4]).integer(12, d % 999 + 1)
-          .text(13, QStringLiteral("Defect %1: the report window stops responding after a resize").arg(d).toUtf8())
-          .text(14, "Programmer " + QByteArray::number(d % 12)).text(15, isoDate(d + 3)).text(16, isoDate(d + 30))
-          .integer(17, 0).integer(18, 0).run();
-      origin.text(1, Product).text(2, Release).text(3, program).integer(4, d).text(5, Release).text(6, "Linux")
-          .text(7, "Tester " + QByteArray::number(d % 7)).text(8, isoDate(d)).text(9, "Seen at the customer's site.")
-          .run();
-      correct.text(1, Product).text(2, Release).text(3, program).integer(4, d)
-          .text(5, "Programmer " + QByteArray::number(d % 12)).text(6, "Tester " + QByteArray::number(d % 7))
-          .text(7, isoDate(d + 40)).real(8, 4.5).real(9, 2.25).real(10, 1.5).integer(11, 0).run();
-    }
-  }
-  exec(connection, "COMMIT");
-  sqlite3_close(connection);
-}
+using bench::Product;
+using bench::Release;
 
 // What reading a value costs an application: text as QString, numbers as numbers.
 double consume(const QVariant &value) {
@@ -167,11 +81,11 @@ Result handWritten(const QString &databaseFile) {
   QElapsedTimer timer;
   timer.start();
   sqlite3 *connection = nullptr;
-  check(sqlite3_open_v2(databaseFile.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr), connection,
-        "open");
-  exec(connection, CacheSizePragma);
+  bench::Check(sqlite3_open_v2(databaseFile.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr),
+               connection, "open");
+  bench::Exec(connection, CacheSizePragma);
   sqlite3_stmt *statement = nullptr;
-  check(sqlite3_prepare_v2(connection, HandWrittenJoin, -1, &statement, nullptr), connection, "prepare");
+  bench::Check(sqlite3_prepare_v2(connection, HandWrittenJoin, -1, &statement, nullptr), connection, "prepare");
   sqlite3_bind_text(statement, 1, Product, -1, SQLITE_STATIC);
   sqlite3_bind_text(statement, 2, Release, -1, SQLITE_STATIC);
   Result result;
@@ -213,10 +127,6 @@ void resetPeak() {
     clear.write("5");
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -230,10 +140,10 @@ int main(int argc, char **argv) {
   std::shared_ptr<db::Database> database = db::Database::create(folder.path());
   QElapsedTimer fillTimer;
   fillTimer.start();
-  fill(databaseFile, defects);
+  bench::FillRelease(databaseFile, defects);
   std::printf("data directory: %d defects in %d programs of one release, with Origin, Correct, Program and SevOrder "
               "rows (filled in %.1f s)\n",
-              defects, Programs, fillTimer.elapsed() / 1000.0);
+              defects, bench::Programs, fillTimer.elapsed() / 1000.0);
 
   WorkingContextValues context;
   context.product = QString::fromLatin1(Product);
@@ -255,8 +165,8 @@ int main(int argc, char **argv) {
     queryTimes.push_back(throughQuery(database, statement).seconds);
     handTimes.push_back(handWritten(databaseFile).seconds);
   }
-  const double query = median(queryTimes);
-  const double hand = median(handTimes);
+  const double query = bench::Median(queryTimes);
+  const double hand = bench::Median(handTimes);
   std::printf("rows read: %d, every value of every row\n", firstQuery.rows);
   std::printf("Query over MakeSQL's defect statement: %.3f s (median of %d)\n", query, rounds);
   std::printf("hand-written join, SQLite C API:       %.3f s (median of %d)\n", hand, rounds);

@@ -1,6 +1,9 @@
 #include "mainwin/grid_columns.h"
 
 #include "app/base/call_trace.h"
+#include "data/data_model.h"
+
+#include <cmath>
 
 QList<GridColumn> ProgramGridColumns() {
   TRACE_ROUTINE("bugmain", "ProgramGridColumns");
@@ -28,4 +31,41 @@ QList<GridColumn> DefectGridColumns() {
       {QStringLiteral("Priority"), QStringLiteral("Priority"), 13},
       {QStringLiteral("Summary"), QStringLiteral("Summary"), 285},
   };
+}
+
+int GetGridColumnByFieldName(const QList<GridColumn> &columns, const QString &name) {
+  TRACE_ROUTINE("bugmain", "GetGridColumnByFieldName");
+  QString field = name;
+  const qsizetype dot = field.indexOf(QLatin1Char('.'));
+  if (dot >= 0)
+    field = field.mid(dot + 1);
+  field.remove(QLatin1Char('"'));
+  for (qsizetype i = columns.size() - 1; i >= 0; --i)
+    if (!columns[i].field.isEmpty() && columns[i].field == field)
+      return static_cast<int>(i);
+  return -1;
+}
+
+QString ColumnSortField(const QString &table, const QString &field) {
+  TRACE_ROUTINE("bugmain", "ColumnSortField");
+  return table + QStringLiteral(".\"") + field + QLatin1Char('"');
+}
+
+int GridFieldSize(const QString &table, const QString &field) {
+  TRACE_ROUTINE("bugmain", "GridFieldSize");
+  const db::TableDef *definition = db::DataModelTable(table);
+  const db::FieldDef *found = definition ? definition->field(field) : nullptr;
+  return found && found->type == db::FieldType::Text ? found->size : 0;
+}
+
+int DefaultColumnWidth(int boldTitleWidth, int fieldSize, int xWidth) {
+  TRACE_ROUTINE("bugmain", "DefaultColumnWidth");
+  const int byTitle = static_cast<int>(std::lround(boldTitleWidth * 1.2));
+  const int bySize = fieldSize * xWidth;
+  return byTitle > bySize ? byTitle : bySize;
+}
+
+bool ColumnMoveAllowed(int fromVisual, int toVisual, int fixedColumns) {
+  TRACE_ROUTINE("bugmain", "ColumnMoveAllowed");
+  return fromVisual >= fixedColumns && toVisual >= fixedColumns;
 }

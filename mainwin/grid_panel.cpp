@@ -1,40 +1,14 @@
 #include "mainwin/grid_panel.h"
 
 #include "app/base/call_trace.h"
+#include "mainwin/grid_columns.h"
+#include "mainwin/grid_view.h"
 
-#include <QHeaderView>
 #include <QMouseEvent>
-#include <QTableView>
-
-namespace {
-
-QTableView *MakeGrid(QWidget *parent, const QString &name) {
-  auto *grid = new QTableView(parent);
-  grid->setObjectName(name);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setAlternatingRowColors(false);
-  grid->setWordWrap(false);
-  grid->setTabKeyNavigation(false);
-  grid->verticalHeader()->setVisible(false);
-  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-  grid->horizontalHeader()->setHighlightSections(false);
-  grid->horizontalHeader()->setMinimumSectionSize(4);  // the mark columns are narrower than a title
-  grid->horizontalHeader()->setSectionsMovable(false);
-  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  QFont titleFont = grid->horizontalHeader()->font();
-  titleFont.setBold(true);
-  grid->horizontalHeader()->setFont(titleFont);
-  return grid;
-}
-
-}  // namespace
 
 TGridPanel::TGridPanel(QWidget *parent)
-    : QWidget(parent), programGrid_(MakeGrid(this, QStringLiteral("ProgramGrid"))),
-      defectGrid_(MakeGrid(this, QStringLiteral("DefectGrid"))) {
+    : QWidget(parent), programGrid_(new TDataGrid(QStringLiteral("ProgramGrid"), 0, this)),
+      defectGrid_(new TDataGrid(QStringLiteral("DefectGrid"), DefectFixedColumns, this)) {
   TRACE_ROUTINE("bugmain", "TGridPanel.Create");
   setObjectName(QStringLiteral("GridPanel"));
   bringToFront(MainViewMode::Programs);

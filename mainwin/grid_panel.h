@@ -3,19 +3,18 @@
 // front of the other, or both at once in split mode with the program list on top. In
 // split mode the gap between them can be dragged to move the split.
 
+#include "mainwin/grid_view.h"
 #include "mainwin/main_view_rules.h"
 
 #include <QWidget>
-
-class QTableView;
 
 class TGridPanel : public QWidget {
   Q_OBJECT
 public:
   explicit TGridPanel(QWidget *parent = nullptr);
 
-  QTableView *programGrid() const { return programGrid_; }
-  QTableView *defectGrid() const { return defectGrid_; }
+  TDataGrid *programGrid() const { return programGrid_; }
+  TDataGrid *defectGrid() const { return defectGrid_; }
 
   // Which list is in front outside split mode.
   void bringToFront(MainViewMode mode);
@@ -44,8 +43,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-  QTableView *programGrid_;
-  QTableView *defectGrid_;
+  TDataGrid *programGrid_;
+  TDataGrid *defectGrid_;
   MainViewMode front_ = MainViewMode::Programs;
   bool split_ = false;
   int splitPos_ = -1;  // -1: half of the area

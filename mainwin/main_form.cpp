@@ -173,6 +173,8 @@ void TMainForm::FormCreate() {
 
   DebugLog(QStringLiteral("Show main form."));
   setMinimumSize(570, 230);
+  SetDefectGridColumnWidths();
+  SetGridColumnSorting();
   RestoreToolbarLayout();
   ShowReleasesPanel(barReleasesItem_->isChecked());
 }
@@ -391,6 +393,7 @@ void TMainForm::ApplyViewStates(const ViewControlStates &s) {
     SetActionEnabled(item, s.selectionItems);
   SetActionEnabled(remoteSubmitBtn_, s.remoteSubmit);
   SetActionEnabled(notifyBtn_, s.emailNotifications);
+  SetActionEnabled(popProgNotify_, s.emailNotifications);
   SetActionEnabled(newBtn_, s.newItem);
   SetActionEnabled(deleteBtn_, s.deleteItem);
   SetActionEnabled(moveItem_, s.moveItem);
@@ -420,6 +423,8 @@ void TMainForm::SetSummaryMode() {
   summaryBtn_->setChecked(true);
   gridPanel_->bringToFront(mode_);
   ApplyViewStates(ProgramViewStates(RuleInputs()));
+  CheckMultiRow();
+  SetProgramColumnMenu();
   SetInfoPanel(mode_);
   UpdateStatusBar();
   if (isVisible())
@@ -440,6 +445,8 @@ void TMainForm::SetDetailMode() {
   if (!Prefs().showByRelease)
     programDescLbl_->setText(detailProgram_ + QStringLiteral(" - ") +
                              ProgramDescription(*sets_.ProgramTbl, detailProduct_, detailRelease_, detailProgram_));
+  SetDefectColumnMenu();
+  SetDefectGridColumnWidths();
   SetInfoPanel(mode_);
   SelectProgramInBox(detailProgram_);
   UpdateStatusBar();
@@ -498,6 +505,7 @@ void TMainForm::RefreshCurrentDisplay() {
 // current row.
 void TMainForm::ReloadLists(bool program, bool defect) {
   TRACE_ROUTINE("bugmain", "TMainForm.ReloadLists");
+  ReadGridReleaseLists();
   syncingRows_ = true;
   const std::pair<QueryTableModel *, QTableView *> lists[] = {{programModel_, programGrid()},
                                                               {defectModel_, defectGrid()}};
@@ -579,12 +587,6 @@ void TMainForm::ApplyFilter(const QString &name) {
     filterList_->setCurrentIndex(filterList_->count() > 0 ? 0 : -1);
   }
   RefreshCurrentDisplay();
-}
-
-void TMainForm::ClearGridColumnSort() {
-  TRACE_ROUTINE("bugmain", "TMainForm.ClearGridColumnSort");
-  programSort_ = {};
-  defectSort_ = {};
 }
 
 void TMainForm::FilterListClick(int index) {
@@ -835,10 +837,6 @@ QList<int> TMainForm::ColumnWidths(QTableView *grid) const {
   for (int i = 0; i < header->count(); ++i)
     widths.append(header->isSectionHidden(i) ? 0 : header->sectionSize(i));
   return widths;
-}
-
-int TMainForm::MarkedDefectRows() const {
-  return static_cast<int>(defectGrid()->selectionModel()->selectedRows().size());
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event) {

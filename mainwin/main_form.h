@@ -5,8 +5,11 @@
 // it follows live in main_view_rules.h; this class puts them on the screen.
 
 #include "data/main_data_sets.h"
+#include "data/release_lists.h"
 #include "data/working_context.h"
 #include "mainwin/defect_search.h"
+#include "mainwin/grid_columns.h"
+#include "mainwin/grid_marks.h"
 #include "mainwin/main_view_rules.h"
 
 #include <QMainWindow>
@@ -26,7 +29,9 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QueryTableModel;
+class TDataGrid;
 class TGridPanel;
+struct GridRowStyle;
 struct DisplayState;
 struct RegistryEntries;
 
@@ -138,6 +143,66 @@ private:
   int MarkedDefectRows() const;
 
   // Grids: columns, sorting, marks and painting.
+public:
+  // The defects a command acts on: the marked ones in list order, else the current
+  // defect; none when the defect list has no current row.
+  QList<DefectRowKey> MarkedDefects() const;
+  // Gives the defect list the marking of "MultiSelect Style" (0 check boxes in the "X"
+  // column, else Ctrl and Shift) and its mark columns their widths.
+  void SetDefectGridColumnWidths();
+  // Draws both lists again: after their colour schemes or the bold flag changed.
+  void RepaintGrids();
+  // Puts the sort marks of the stored column sorts in the titles.
+  void SetGridColumnSorting();
+  // Enables what the number of marked defects allows.
+  void CheckMultiRow();
+
+private:
+  void CreateGridControls();
+  void CreateGridPopups();
+  QAction *AddColumnItem(QMenu *menu, const QString &name, const GridColumn &column);
+  void ProgramGridTitleClick(int column);
+  void DefectGridTitleClick(int column);
+  void ToggleColumn(const QString &field, bool show);
+  void ToggleProgColumn(const QString &field, bool show);
+  void ToggleGridColumns(TDataGrid *grid, int firstColumn, const QString &field, bool show);
+  void SetDefectColumnMenu();
+  void SetProgramColumnMenu();
+  int DefaultGridColumnWidth(TDataGrid *grid, int column) const;
+  void CheckProgramPopup();
+  void ToggleSelectionClick();
+  void SelectAllClick(QAction *item);
+  void ToggleAllSelectionsClick();
+  void ReadGridReleaseLists();
+  GridRowStyle ProgramRowStyle(int row) const;
+  GridRowStyle DefectRowStyle(int row) const;
+
+  // The value and colour lists of the current release, for the rows' colours.
+  ReleaseLists gridLists_;
+  QMenu *programPopup_ = nullptr;
+  QMenu *defectPopup_ = nullptr;
+  QMenu *programColumnsMenu_ = nullptr;  // "C&olumns..." of the program popup
+  QMenu *defectColumnsMenu_ = nullptr;
+  QList<QAction *> programColumnItems_;  // one for each column the user may hide
+  QList<QAction *> defectColumnItems_;
+  // The program popup's items.
+  QAction *popViewDefects_ = nullptr;
+  QAction *popProgEdit_ = nullptr;
+  QAction *popProgInsert_ = nullptr;
+  QAction *popProgDelete_ = nullptr;
+  QAction *popProgNotify_ = nullptr;
+  QAction *popProgMove_ = nullptr;
+  QAction *popProgCopy_ = nullptr;
+  // The defect popup's items.
+  QAction *popDefEdit_ = nullptr;
+  QAction *popDefInsert_ = nullptr;
+  QAction *popDefDelete_ = nullptr;
+  QAction *popDefMail_ = nullptr;
+  QAction *popDefMailCustomers_ = nullptr;
+  QAction *popDefPrint_ = nullptr;
+  QAction *popDefMove_ = nullptr;
+  QAction *popDefCopy_ = nullptr;
+  QAction *popDefGroup_ = nullptr;
 
   // Release tree, selector and drops onto a release.
 public:

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStringList>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -52,6 +54,9 @@ const char *const ListingReports[] = {
 // items are shown disabled.
 constexpr bool Available = true;
 constexpr bool NotYet = false;
+
+// The fields a defect row is drawn by that the list does not show.
+const QStringList DefectStyleFields = {QStringLiteral("EstCompDate"), QStringLiteral("ActCompDate")};
 
 }  // namespace
 
@@ -109,13 +114,9 @@ void TMainForm::CreateControls() {
   defectModel_ = new QueryTableModel(DefectGridColumns(), this);
   programGrid()->setModel(programModel_);
   defectGrid()->setModel(defectModel_);
-  for (QTableView *grid : {programGrid(), defectGrid()}) {
-    const auto *model = static_cast<QueryTableModel *>(grid->model());
-    for (int i = 0; i < model->columns().size(); ++i)
-      if (model->columns()[i].width >= 0)
-        grid->horizontalHeader()->resizeSection(i, model->columns()[i].width);
+  for (QTableView *grid : {programGrid(), defectGrid()})
     grid->installEventFilter(this);
-  }
+  CreateGridControls();
   connect(programGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex &current) { ProgramRowChanged(current.row()); });
   connect(defectGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -139,6 +140,112 @@ void TMainForm::CreateControls() {
   addDockWidget(Qt::LeftDockWidgetArea, toolWinReleaseSel_);
   resizeDocks({toolWinReleaseSel_}, {200}, Qt::Horizontal);
   connect(toolWinReleaseSel_, &QDockWidget::visibilityChanged, this, [this] { ResizeGrids(); });
+}
+
+void TMainForm::CreateGridControls() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CreateGridControls");
+  TDataGrid *programs = gridPanel_->programGrid();
+  TDataGrid *defects = gridPanel_->defectGrid();
+  defectModel_->setRowFields(DefectStyleFields);
+  defects->setMarkColumn(DefectMarkColumn);
+  programs->setRowStyle([this](int row) { return ProgramRowStyle(row); });
+  defects->setRowStyle([this](int row) { return DefectRowStyle(row); });
+  for (TDataGrid *grid : {programs, defects}) {
+    const auto *model = static_cast<QueryTableModel *>(grid->model());
+    for (int i = 0; i < model->columns().size(); ++i) {
+      const int width = model->columns()[i].width;
+      grid->horizontalHeader()->resizeSection(i, width < 0 ? DefaultGridColumnWidth(grid, i) : width);
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  }
+  // The mark columns keep the widths the marking gives them.
+  defects->horizontalHeader()->setSectionResizeMode(DefectMarkColumn, QHeaderView::Fixed);
+  defects->horizontalHeader()->setSectionResizeMode(DefectSpacerColumn, QHeaderView::Fixed);
+  connect(programs, &TDataGrid::titleClicked, this, &TMainForm::ProgramGridTitleClick);
+  connect(defects, &TDataGrid::titleClicked, this, &TMainForm::DefectGridTitleClick);
+  connect(defects, &TDataGrid::marksChanged, this, &TMainForm::CheckMultiRow);
+  connect(programs, &QWidget::customContextMenuRequested, this,
+          [this, programs](const QPoint &at) { programPopup_->exec(programs->viewport()->mapToGlobal(at)); });
+  connect(defects, &QWidget::customContextMenuRequested, this,
+          [this, defects](const QPoint &at) { defectPopup_->exec(defects->viewport()->mapToGlobal(at)); });
+}
+
+QAction *TMainForm::AddColumnItem(QMenu *menu, const QString &name, const GridColumn &column) {
+  TRACE_ROUTINE("bugmain", "TMainForm.AddColumnItem");
+  QAction *item = menu->addAction(column.title);
+  item->setObjectName(name);
+  item->setCheckable(true);
+  item->setChecked(true);
+  item->setStatusTip(column.field);
+  item->setData(column.field);
+  return item;
+}
+
+void TMainForm::CreateGridPopups() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CreateGridPopups");
+  programPopup_ = new QMenu(this);
+  programPopup_->setObjectName(QStringLiteral("ProgramPopup"));
+  popViewDefects_ = NewAction(QStringLiteral("&View Defects"), Available);
+  popProgEdit_ = NewAction(QStringLiteral("&Edit"), NotYet);
+  popProgInsert_ = NewAction(QStringLiteral("&Insert"), NotYet);
+  popProgDelete_ = NewAction(QStringLiteral("&Delete"), NotYet);
+  popProgNotify_ = NewAction(QStringLiteral("&Notify..."), NotYet);
+  popProgMove_ = NewAction(QStringLiteral("&Move"), NotYet);
+  popProgCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
+  programPopup_->addActions({popViewDefects_, popProgEdit_, popProgInsert_, popProgDelete_});
+  programPopup_->addSeparator();
+  programPopup_->addActions({popProgNotify_, popProgMove_, popProgCopy_});
+  programPopup_->addSeparator();
+  programPopup_->setDefaultAction(popViewDefects_);
+  programColumnsMenu_ = programPopup_->addMenu(QStringLiteral("C&olumns..."));
+  const QList<GridColumn> &programColumns = programModel_->columns();
+  for (int i = ProgramFirstHideableColumn; i < programColumns.size(); ++i) {
+    const QString name = QStringLiteral("PopProg") + QString(programColumns[i].field).remove(QLatin1Char(' '));
+    programColumnItems_.append(AddColumnItem(programColumnsMenu_, name, programColumns[i]));
+  }
+  programColumnsMenu_->addSeparator();
+  QAction *restorePrograms = programColumnsMenu_->addAction(QStringLiteral("Restore All"));
+  for (QAction *item : programColumnItems_)
+    connect(item, &QAction::triggered, this, [this, item](bool on) { ToggleProgColumn(item->data().toString(), on); });
+  connect(restorePrograms, &QAction::triggered, this, [this] {
+    ToggleProgColumn({}, true);
+    SetProgramColumnMenu();
+  });
+  connect(popViewDefects_, &QAction::triggered, this, &TMainForm::DetailBtnClick);
+  connect(programPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckProgramPopup);
+
+  defectPopup_ = new QMenu(this);
+  defectPopup_->setObjectName(QStringLiteral("DefectPopup"));
+  popDefEdit_ = NewAction(QStringLiteral("&Edit"), NotYet);
+  popDefInsert_ = NewAction(QStringLiteral("&Insert"), NotYet);
+  popDefDelete_ = NewAction(QStringLiteral("&Delete"), NotYet);
+  popDefMail_ = NewAction(QStringLiteral("&Mail"), NotYet);
+  popDefMailCustomers_ = NewAction(QStringLiteral("Mail to C&ustomers"), NotYet);
+  popDefPrint_ = NewAction(QStringLiteral("&Print"), NotYet);
+  popDefMove_ = NewAction(QStringLiteral("Mo&ve"), NotYet);
+  popDefCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
+  popDefGroup_ = NewAction(QStringLiteral("&Group"), NotYet);
+  defectPopup_->addActions({popDefEdit_, popDefInsert_, popDefDelete_});
+  defectPopup_->addSeparator();
+  defectPopup_->addActions({popDefMail_, popDefMailCustomers_, popDefPrint_});
+  defectPopup_->addSeparator();
+  defectPopup_->addActions({popDefMove_, popDefCopy_, popDefGroup_});
+  defectPopup_->addSeparator();
+  defectPopup_->setDefaultAction(popDefEdit_);
+  defectColumnsMenu_ = defectPopup_->addMenu(QStringLiteral("C&olumns..."));
+  const QList<GridColumn> &defectColumns = defectModel_->columns();
+  for (int i = DefectFirstHideableColumn; i < defectColumns.size(); ++i)
+    defectColumnItems_.append(
+        AddColumnItem(defectColumnsMenu_, QStringLiteral("PopDef") + defectColumns[i].field, defectColumns[i]));
+  defectColumnsMenu_->addSeparator();
+  QAction *restoreDefects = defectColumnsMenu_->addAction(QStringLiteral("Restore All"));
+  for (QAction *item : defectColumnItems_)
+    connect(item, &QAction::triggered, this, [this, item](bool on) { ToggleColumn(item->data().toString(), on); });
+  connect(restoreDefects, &QAction::triggered, this, [this] {
+    ToggleColumn({}, true);
+    SetDefectColumnMenu();
+  });
+  connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 
 void TMainForm::CreateActions() {
@@ -283,11 +390,18 @@ void TMainForm::CreateMenus() {
   edit->addAction(moveItem_);
   edit->addAction(NewAction(QStringLiteral("&Copy Item"), NotYet));
   edit->addSeparator();
-  selectionItems_ = {NewAction(QStringLiteral("Toggle Item &Selection"), NotYet),
-                     NewAction(QStringLiteral("Select &All Items"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_A)),
-                     NewAction(QStringLiteral("Deselect A&ll"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_D)),
-                     NewAction(QStringLiteral("&Toggle All Selections"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_T))};
+  QAction *toggleSelection = NewAction(QStringLiteral("Toggle Item &Selection"), Available);
+  QAction *selectAll = NewAction(QStringLiteral("Select &All Items"), Available, QKeySequence(Qt::CTRL | Qt::Key_A));
+  selectAll->setObjectName(QStringLiteral("SelectAllItems"));
+  QAction *deselectAll = NewAction(QStringLiteral("Deselect A&ll"), Available, QKeySequence(Qt::CTRL | Qt::Key_D));
+  deselectAll->setObjectName(QStringLiteral("DeselectAllItems"));
+  QAction *toggleAll = NewAction(QStringLiteral("&Toggle All Selections"), Available, QKeySequence(Qt::CTRL | Qt::Key_T));
+  selectionItems_ = {toggleSelection, selectAll, deselectAll, toggleAll};
   edit->addActions(selectionItems_);
+  connect(toggleSelection, &QAction::triggered, this, &TMainForm::ToggleSelectionClick);
+  for (QAction *item : {selectAll, deselectAll})
+    connect(item, &QAction::triggered, this, [this, item] { SelectAllClick(item); });
+  connect(toggleAll, &QAction::triggered, this, &TMainForm::ToggleAllSelectionsClick);
   edit->addSeparator();
   edit->addAction(addToGroupBtn_);
   edit->addAction(mailBtn_);
@@ -357,6 +471,7 @@ void TMainForm::CreateMenus() {
   connect(about, &QAction::triggered, this, &TMainForm::AboutClick);
 
   topMenus_ = {view, edit, print, tools, remote, setup, help};
+  CreateGridPopups();
 
   // The bars' popup: on docks, toolbars and the release tree.
   popMainItem_ = new QAction(QStringLiteral("&Main"), this);

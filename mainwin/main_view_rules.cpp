@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "security/user_rights.h"
+#include "views/colors.h"
 
 #include <Qt>
 
@@ -73,6 +74,51 @@ ViewControlStates DefectViewStates(const ViewRuleInputs &inputs) {
   s.deleteHint = QStringLiteral("Delete Defect");
   s.viewLevelText = QStringLiteral("Viewing Defects");
   return s;
+}
+
+MultiRowStates CheckMultiRowStates(int markedRows, const ViewRuleInputs &inputs) {
+  TRACE_ROUTINE("bugmain", "CheckMultiRowStates");
+  MultiRowStates s;
+  const bool oneRow = markedRows <= 1;
+  s.editItem = oneRow;
+  s.newItem = oneRow && Granted(inputs, Right::DefectCreate);
+  s.popupDelete = Granted(inputs, Right::DefectDelete);
+  s.popupMail = inputs.mapiEnabled;
+  s.popupPrint = true;
+  s.popupMove = Granted(inputs, Right::DefectMove);
+  s.popupGroup = Granted(inputs, Right::DefectGroups);
+  s.mailButton = inputs.mapiEnabled;
+  return s;
+}
+
+ProgramPopupStates ProgramPopupStatesFor(const ViewRuleInputs &inputs) {
+  TRACE_ROUTINE("bugmain", "ProgramPopupStatesFor");
+  ProgramPopupStates s;
+  s.deleteItem = Granted(inputs, Right::ProgramDelete);
+  s.insertItem = Granted(inputs, Right::ProgramCreate);
+  s.moveItem = Granted(inputs, Right::ProgramMove);
+  s.copyItem = Granted(inputs, Right::ProgramCreate);
+  return s;
+}
+
+int ProgramRowColorIndex(int scheme, const QString &status, const ReleaseLists &lists) {
+  TRACE_ROUTINE("bugmain", "ProgramRowColorIndex");
+  return scheme == 1 ? ColorIndexFor(status, lists.programStatus, lists.programColor) : 0;
+}
+
+int DefectRowColorIndex(int scheme, const QString &status, const QString &nature, const QString &severity,
+                        const ReleaseLists &lists) {
+  TRACE_ROUTINE("bugmain", "DefectRowColorIndex");
+  switch (scheme) {
+  case 1:
+    return ColorIndexFor(status, lists.defectStatus, lists.statusColor);
+  case 2:
+    return ColorIndexFor(nature, lists.nature, lists.natureColor);
+  case 3:
+    return ColorIndexFor(severity, lists.severity, lists.severityColor);
+  default:
+    return 0;
+  }
 }
 
 QStringList StatusPanelHints() {

@@ -3,6 +3,8 @@
 // the status-bar texts, the split arithmetic, the keys the window takes for itself and
 // when the timers act. The window applies these; tests call them directly.
 
+#include "data/release_lists.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,36 @@ struct ViewControlStates {
 
 ViewControlStates ProgramViewStates(const ViewRuleInputs &inputs);
 ViewControlStates DefectViewStates(const ViewRuleInputs &inputs);
+
+// What the number of marked defects decides (CheckMultiRow): editing and creating need
+// no more than one marked row; the rest follows the rights and mail services.
+struct MultiRowStates {
+  bool editItem = false;       // defect popup "&Edit", "&Edit Current Item", the Edit button
+  bool newItem = false;        // "New Item" button, "&New Item"
+  bool popupDelete = false;    // defect popup "&Delete"
+  bool popupMail = false;      // defect popup "&Mail", "Mail to C&ustomers"
+  bool popupPrint = false;     // defect popup "&Print"
+  bool popupMove = false;      // defect popup "Mo&ve"
+  bool popupGroup = false;     // defect popup "&Group"
+  bool mailButton = false;     // "Mail Defect" button, "&Mail Defect"
+};
+MultiRowStates CheckMultiRowStates(int markedRows, const ViewRuleInputs &inputs);
+
+// The program popup's items as it opens.
+struct ProgramPopupStates {
+  bool deleteItem = false;  // "&Delete"
+  bool insertItem = false;  // "&Insert"
+  bool moveItem = false;    // "&Move"
+  bool copyItem = false;    // "&Copy"
+};
+ProgramPopupStates ProgramPopupStatesFor(const ViewRuleInputs &inputs);
+
+// The colour index of a row of the program list: scheme 0 none, 1 by status.
+int ProgramRowColorIndex(int scheme, const QString &status, const ReleaseLists &lists);
+// The colour index of a row of the defect list: scheme 0 none, 1 by status, 2 by nature,
+// 3 by severity.
+int DefectRowColorIndex(int scheme, const QString &status, const QString &nature, const QString &severity,
+                        const ReleaseLists &lists);
 
 // Status bar.
 inline constexpr int StatusPanelCount = 4;

@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QMimeData>
 #include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +23,14 @@ constexpr int KeptBlocks = 16;
 QueryTableModel::QueryTableModel(QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {
   TRACE_ROUTINE("bugmain", "QueryTableModel.Create");
+}
+
+void QueryTableModel::setRowFields(const QStringList &fields) {
+  TRACE_ROUTINE("bugmain", "QueryTableModel.SetRowFields");
+  beginResetModel();
+  rowFields_ = fields;
+  blocks_.clear();
+  endResetModel();
 }
 
 void QueryTableModel::setQuery(db::Query *query) {
@@ -65,6 +76,8 @@ const QueryTableModel::Row *QueryTableModel::row(int row) const {
     const QStringList names = query_->fieldNames();
     for (const GridColumn &column : columns_)
       fieldIndexes.append(column.field.isEmpty() ? -1 : static_cast<int>(names.indexOf(column.field)));
+    for (const QString &field : rowFields_)
+      fieldIndexes.append(static_cast<int>(names.indexOf(field)));
     QList<Row> rows;
     const int current = query_->recordNumber();
     query_->moveTo(first);
@@ -82,6 +95,19 @@ const QueryTableModel::Row *QueryTableModel::row(int row) const {
   }
   const int offset = row - first;
   return offset < found->size() ? &(*found)[offset] : nullptr;
+}
+
+QVariant QueryTableModel::fieldValue(int row, const QString &field) const {
+  TRACE_ROUTINE("bugmain", "QueryTableModel.FieldValue");
+  int at = columnForField(field);
+  if (at < 0) {
+    const qsizetype extra = rowFields_.indexOf(field);
+    if (extra < 0)
+      return {};
+    at = static_cast<int>(columns_.size() + extra);
+  }
+  const Row *values = this->row(row);
+  return values && at < values->size() ? values->at(at) : QVariant();
 }
 
 QVariant QueryTableModel::data(const QModelIndex &index, int role) const {
@@ -106,7 +132,31 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const {
-  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+QStringList QueryTableModel::mimeTypes() const {
+  return {QString::fromLatin1(GridRowsMimeType)};
+}
+
+QMimeData *QueryTableModel::mimeData(const QModelIndexList &indexes) const {
+  TRACE_ROUTINE("bugmain", "QueryTableModel.MimeData");
+  QList<int> rows;
+  for (const QModelIndex &index : indexes)
+    if (index.isValid())
+      rows.append(index.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  QByteArray lines;
+  for (int row : rows)
+    lines += QByteArray::number(row) + '\n';
+  auto *data = new QMimeData;
+  data->setData(QString::fromLatin1(GridRowsMimeType), lines);
+  return data;
+}
+
+Qt::DropActions QueryTableModel::supportedDragActions() const {
+  return Qt::MoveAction | Qt::CopyAction;
 }
 
 QString QueryTableModel::displayText(const QVariant &value) {

@@ -2,18 +2,22 @@
 // A list model over an open query, for the main window's grids. Only the rows a view
 // asks for are read, a block at a time, so a list of a hundred thousand rows costs no
 // more to show than its first screen. Reading never moves the query's current record,
-// which is the working context's current row.
+// which is the working context's current row. Rows dragged from a grid travel as
+// GridRowsMimeType: their row numbers, one a line.
 
 #include "mainwin/grid_columns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 namespace db {
 class Query;
 }
+
+inline constexpr const char *GridRowsMimeType = "application/x-faultbook-grid-rows";
 
 class QueryTableModel : public QAbstractTableModel {
   Q_OBJECT
@@ -30,11 +34,20 @@ public:
   const QList<GridColumn> &columns() const { return columns_; }
   int columnForField(const QString &field) const;  // -1 when no column shows it
 
+  // Fields read with every row beside the columns' own, for how a row is drawn.
+  void setRowFields(const QStringList &fields);
+  // A field of a row, shown or among the row fields; null when the row or the field
+  // is not there.
+  QVariant fieldValue(int row, const QString &field) const;
+
   int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData *mimeData(const QModelIndexList &indexes) const override;
+  Qt::DropActions supportedDragActions() const override;
 
   // How a field value reads in a list: dates and times in the user's short formats,
   // empty fields blank. Booleans show as check marks, not text.
@@ -45,6 +58,7 @@ private:
   const Row *row(int row) const;
 
   QList<GridColumn> columns_;
+  QStringList rowFields_;
   db::Query *query_ = nullptr;
   int rowCount_ = 0;
   mutable QHash<int, QList<Row>> blocks_;  // first row / RowBlock -> rows

@@ -256,4 +256,64 @@ TEST(MainViewRules, DropMenuFollowsTheViewAndItsRights) {
   }
 }
 
+TEST(MainViewRules, MarkedRowsLimitEditAndNewRightsDecideThePopup) {
+  const std::set<int> all = {Right::DefectCreate, Right::DefectDelete, Right::DefectMove, Right::DefectGroups};
+  const struct {
+    int marked;
+    std::set<int> rights;
+    bool mapi;
+    bool edit, create, remove, mail, move, group;
+  } cases[] = {
+      {0, all, true, true, true, true, true, true, true},
+      {1, all, false, true, true, true, false, true, true},
+      {2, all, true, false, false, true, true, true, true},     // several marked: no edit, no new
+      {1, {}, false, true, false, false, false, false, false},  // no rights: edit only
+      {5000, {Right::DefectCreate}, false, false, false, false, false, false, false},
+  };
+  for (const auto &c : cases) {
+    const MultiRowStates s = CheckMultiRowStates(c.marked, Inputs(c.rights, c.mapi));
+    EXPECT_EQ(s.editItem, c.edit) << c.marked;
+    EXPECT_EQ(s.newItem, c.create) << c.marked;
+    EXPECT_EQ(s.popupDelete, c.remove) << c.marked;
+    EXPECT_EQ(s.popupMail, c.mail) << c.marked;
+    EXPECT_EQ(s.mailButton, c.mail) << c.marked;
+    EXPECT_EQ(s.popupMove, c.move) << c.marked;
+    EXPECT_EQ(s.popupGroup, c.group) << c.marked;
+    EXPECT_TRUE(s.popupPrint);
+  }
+
+  // The program popup: program rights, not defect rights.
+  const ProgramPopupStates none = ProgramPopupStatesFor(Inputs(all));
+  EXPECT_FALSE(none.deleteItem || none.insertItem || none.moveItem || none.copyItem);
+  const ProgramPopupStates create = ProgramPopupStatesFor(Inputs({Right::ProgramCreate}));
+  EXPECT_TRUE(create.insertItem && create.copyItem);
+  EXPECT_FALSE(create.deleteItem || create.moveItem);
+  EXPECT_TRUE(ProgramPopupStatesFor(Inputs({Right::ProgramDelete})).deleteItem);
+  EXPECT_TRUE(ProgramPopupStatesFor(Inputs({Right::ProgramMove})).moveItem);
+}
+
+TEST(MainViewRules, RowColourComesFromTheSchemesList) {
+  ReleaseLists lists;
+  lists.programStatus = {"Pending", "Approved"};
+  lists.programColor = {"2", "12"};
+  lists.defectStatus = {"Open", "Closed"};
+  lists.statusColor = {"9", "17"};
+  lists.nature = {"Bug", "Enhancement"};
+  lists.natureColor = {"4", "5"};
+  lists.severity = {"Critical", "Minor"};
+  lists.severityColor = {"1", "x"};
+
+  EXPECT_EQ(ProgramRowColorIndex(0, "Approved", lists), 0);
+  EXPECT_EQ(ProgramRowColorIndex(1, "Approved", lists), 12);
+  EXPECT_EQ(ProgramRowColorIndex(1, "Retired", lists), 0);  // not in the list
+  const struct {
+    int scheme;
+    int expected;
+  } cases[] = {{0, 0}, {1, 17}, {2, 5}, {3, 1}, {4, 0}};
+  for (const auto &c : cases)
+    EXPECT_EQ(DefectRowColorIndex(c.scheme, "Closed", "Enhancement", "Critical", lists), c.expected) << c.scheme;
+  EXPECT_EQ(DefectRowColorIndex(3, "Closed", "Bug", "Minor", lists), 0);  // a colour line that is no number
+  EXPECT_EQ(DefectRowColorIndex(1, "Reopened", "Bug", "Minor", lists), 0);
+}
+
 }  // namespace

@@ -7,7 +7,11 @@
 #include "mainwin/query_table_model.h"
 #include "tests/support/temp_data_directory.h"
 
+#include <QMimeData>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -79,6 +83,28 @@ TEST_F(QueryTableModelTest, ReloadFollowsTheReopenedQuery) {
   query.close();
   model.reload();
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(QueryTableModelTest, RowFieldsAndDraggedRows) {
+  db::Query query(data.database(), "Select * from Defect Order By Defect");
+  query.open();
+  QueryTableModel model(DefectGridColumns());
+  model.setQuery(&query);
+  model.setRowFields({"AssignedDate", "Missing"});
+  EXPECT_EQ(model.columnCount(), DefectGridColumns().size());  // row fields are no columns
+  EXPECT_EQ(model.fieldValue(199, "Summary").toString(), "Summary 200");
+  EXPECT_EQ(model.fieldValue(199, "AssignedDate").toDate(), QDate(2024, 3, 200 % 28 + 1));
+  EXPECT_FALSE(model.fieldValue(199, "Missing").isValid());
+  EXPECT_FALSE(model.fieldValue(199, "Error").isValid());
+  EXPECT_FALSE(model.fieldValue(RowCount, "Summary").isValid());
+
+  // A drag carries the rows of the cells dragged, each once, in order.
+  EXPECT_TRUE(model.flags(model.index(3, 2)) & Qt::ItemIsDragEnabled);
+  std::unique_ptr<QMimeData> dragged(
+      model.mimeData({model.index(7, 2), model.index(3, 9), model.index(7, 9), model.index(3, 2)}));
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(model.mimeTypes(), QStringList{GridRowsMimeType});
+  EXPECT_EQ(dragged->data(GridRowsMimeType), "3\n7\n");
 }
 
 }  // namespace

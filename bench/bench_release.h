@@ -1,0 +1,27 @@
+#pragma once
+// The large release the benchmarks read: a hundred programs and as many defects as
+// asked for, each defect with its Origin and Correct rows, the severity order and the
+// release record with its value and colour lists, written straight into a data
+// directory's database.
+
+#include <QString>
+
+#include <sqlite3.h>
+#include <vector>
+
+namespace bench {
+
+inline constexpr const char *Product = "Faultbook";
+inline constexpr const char *Release = "5.0";
+inline constexpr int Programs = 100;
+
+// Fills the database file of a new data directory.
+void FillRelease(const QString &databaseFile, int defects);
+
+// Ends the benchmark with SQLite's message when rc is an error.
+void Check(int rc, sqlite3 *connection, const char *what);
+void Exec(sqlite3 *connection, const char *sql);
+
+double Median(std::vector<double> values);
+
+}  // namespace bench

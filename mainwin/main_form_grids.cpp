@@ -1,0 +1,287 @@
+// The main window's two lists: their columns and the menus that show and hide them,
+// sorting by a title, the marks of the defect list with the commands that set them,
+// their popups, and the colour and weight each row is drawn in.
+
+#include "mainwin/main_form.h"
+
+#include "app/base/call_trace.h"
+#include "app/settings.h"
+#include "data/data_access.h"
+#include "data/engine.h"
+#include "defects/defect_overdue.h"
+#include "mainwin/grid_panel.h"
+#include "mainwin/query_table_model.h"
+#include "security/user_rights.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+
+namespace {
+
+int SortDirection(bool ascending) {
+  return ascending ? 1 : -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Columns
+
+int TMainForm::DefaultGridColumnWidth(TDataGrid *grid, int column) const {
+  TRACE_ROUTINE("bugmain", "TMainForm.DefaultGridColumnWidth");
+  const auto *model = static_cast<const QueryTableModel *>(grid->model());
+  const GridColumn &shown = model->columns()[column];
+  const QString table =
+      QString::fromLatin1(grid == gridPanel_->programGrid() ? ProgramGridTable : DefectGridTable);
+  const QFontMetrics title(grid->horizontalHeader()->font());
+  return DefaultColumnWidth(title.horizontalAdvance(shown.title), GridFieldSize(table, shown.field),
+                            grid->fontMetrics().horizontalAdvance(QLatin1Char('x')));
+}
+
+// Each column from `firstColumn` that shows the field (every one for an empty field)
+// gets its default width, or is hidden; the columns the user may not hide stay.
+void TMainForm::ToggleGridColumns(TDataGrid *grid, int firstColumn, const QString &field, bool show) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ToggleGridColumns");
+  const auto *model = static_cast<const QueryTableModel *>(grid->model());
+  const int firstHideable =
+      grid == gridPanel_->programGrid() ? ProgramFirstHideableColumn : DefectFirstHideableColumn;
+  QHeaderView *header = grid->horizontalHeader();
+  for (int i = firstColumn; i < model->columns().size(); ++i) {
+    if (!field.isEmpty() && model->columns()[i].field != field)
+      continue;
+    if (show) {
+      header->setSectionHidden(i, false);
+      header->resizeSection(i, DefaultGridColumnWidth(grid, i));
+    } else if (i >= firstHideable) {
+      header->setSectionHidden(i, true);
+    }
+  }
+  ResizeGrids();
+}
+
+void TMainForm::ToggleColumn(const QString &field, bool show) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ToggleColumn");
+  ToggleGridColumns(gridPanel_->defectGrid(), DefectFirstToggledColumn, field, show);
+}
+
+void TMainForm::ToggleProgColumn(const QString &field, bool show) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ToggleProgColumn");
+  ToggleGridColumns(gridPanel_->programGrid(), ProgramFirstToggledColumn, field, show);
+}
+
+void TMainForm::SetDefectColumnMenu() {
+  TRACE_ROUTINE("bugmain", "TMainForm.SetDefectColumnMenu");
+  const QHeaderView *header = defectGrid()->horizontalHeader();
+  for (QAction *item : defectColumnItems_) {
+    const int column = defectModel_->columnForField(item->data().toString());
+    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
+  }
+}
+
+void TMainForm::SetProgramColumnMenu() {
+  TRACE_ROUTINE("bugmain", "TMainForm.SetProgramColumnMenu");
+  const QHeaderView *header = programGrid()->horizontalHeader();
+  for (QAction *item : programColumnItems_) {
+    const int column = programModel_->columnForField(item->data().toString());
+    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
+  }
+}
+
+void TMainForm::SetDefectGridColumnWidths() {
+  TRACE_ROUTINE("bugmain", "TMainForm.SetDefectGridColumnWidths");
+  TDataGrid *grid = gridPanel_->defectGrid();
+  const bool checkBoxes = Prefs().multiSelectStyle == 0;
+  grid->setMarking(checkBoxes ? GridMarking::CheckBoxes : GridMarking::Plain);
+  const int check = grid->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grid);
+  const std::pair<int, int> widths[] = {{DefectMarkColumn, checkBoxes ? check + 2 : 0},
+                                        {DefectSpacerColumn, checkBoxes ? check : 0}};
+  QHeaderView *header = grid->horizontalHeader();
+  for (const auto &[column, width] : widths) {
+    header->setSectionHidden(column, width == 0);
+    if (width > 0)
+      header->resizeSection(column, width);
+  }
+  CheckMultiRow();
+}
+
+// ---------------------------------------------------------------------------------
+// Sorting by a title
+
+void TMainForm::ProgramGridTitleClick(int column) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ProgramGridTitleClick");
+  db::Query &query = *sets_.ProgramQry;
+  if (!tablesOpen_ || !query.isOpen() || column < 0 || column >= programModel_->columns().size())
+    return;
+  const QString field = ColumnSortField(QString::fromLatin1(ProgramGridTable), programModel_->columns()[column].field);
+  const bool ascending = field == programSort_.field ? !programSort_.ascending : true;
+  const QString program = query.recordNumber() >= 0 ? query.asString(QStringLiteral("Program")) : QString();
+  SortByColumnTitle(query, field, ascending);
+  programSort_ = {field, ascending};
+  gridPanel_->programGrid()->setSortMark(column, SortDirection(ascending));
+  // The program that was current stays current.
+  if (!program.isEmpty())
+    ProgramInQuery(query, CurProduct(), CurRelease(), program);
+  ReloadLists(true, false);
+}
+
+void TMainForm::DefectGridTitleClick(int column) {
+  TRACE_ROUTINE("bugmain", "TMainForm.DefectGridTitleClick");
+  db::Query &query = *sets_.DefectQry;
+  // The mark column and the blank one after it do not sort.
+  if (!tablesOpen_ || !query.isOpen() || column <= DefectSpacerColumn || column >= defectModel_->columns().size())
+    return;
+  const QString field = ColumnSortField(QString::fromLatin1(DefectGridTable), defectModel_->columns()[column].field);
+  const bool ascending = field == defectSort_.field ? !defectSort_.ascending : true;
+  const bool hadRow = query.recordNumber() >= 0 && !query.isEmpty();
+  QVariantList key;
+  if (hadRow)
+    for (const char *name : {"Product", "Release", "Program", "Defect"})
+      key.append(query.value(QString::fromLatin1(name)));
+  SortByColumnTitle(query, field, ascending);
+  defectSort_ = {field, ascending};
+  gridPanel_->defectGrid()->setSortMark(column, SortDirection(ascending));
+  if (hadRow && !query.isEmpty())
+    query.locate(QStringLiteral("Product;Release;Program;Defect"), key, db::LocateExact);
+  ReloadLists(false, true);
+}
+
+void TMainForm::SetGridColumnSorting() {
+  TRACE_ROUTINE("bugmain", "TMainForm.SetGridColumnSorting");
+  const std::pair<TDataGrid *, const ColumnSort *> grids[] = {{gridPanel_->programGrid(), &programSort_},
+                                                              {gridPanel_->defectGrid(), &defectSort_}};
+  for (const auto &[grid, sort] : grids) {
+    const auto *model = static_cast<const QueryTableModel *>(grid->model());
+    if (sort->field.isEmpty())
+      grid->setSortMark(-1, 0);
+    else
+      grid->setSortMark(GetGridColumnByFieldName(model->columns(), sort->field), SortDirection(sort->ascending));
+  }
+}
+
+void TMainForm::ClearGridColumnSort() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ClearGridColumnSort");
+  programSort_ = {};
+  defectSort_ = {};
+  gridPanel_->programGrid()->setSortMark(-1, 0);
+  gridPanel_->defectGrid()->setSortMark(-1, 0);
+}
+
+// ---------------------------------------------------------------------------------
+// Marks
+
+int TMainForm::MarkedDefectRows() const {
+  return gridPanel_->defectGrid()->markCount();
+}
+
+QList<DefectRowKey> TMainForm::MarkedDefects() const {
+  TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
+  db::Query *query = sets_.DefectQry.get();
+  if (!query || !query->isOpen() || query->isEmpty())
+    return {};
+  const int current = query->recordNumber();
+  QList<int> rows = gridPanel_->defectGrid()->marks().markedRows();
+  if (rows.isEmpty() && current >= 0)
+    rows.append(current);
+  const int product = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Product")));
+  const int release = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Release")));
+  const int program = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Program")));
+  const int defect = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Defect")));
+  QList<DefectRowKey> keys;
+  keys.reserve(rows.size());
+  for (int row : rows) {
+    if (row >= query->recordCount())
+      continue;
+    query->moveTo(row);
+    keys.append({query->value(product).toString(), query->value(release).toString(), query->value(program).toString(),
+                 query->value(defect).toLongLong()});
+  }
+  if (current >= 0)
+    query->moveTo(current);
+  return keys;
+}
+
+void TMainForm::CheckMultiRow() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CheckMultiRow");
+  const ViewRuleInputs inputs = RuleInputs();
+  const MultiRowStates s = CheckMultiRowStates(MarkedDefectRows(), inputs);
+  SetActionEnabled(popDefEdit_, s.editItem);
+  SetActionEnabled(popDefDelete_, s.popupDelete);
+  SetActionEnabled(popDefMail_, s.popupMail);
+  SetActionEnabled(popDefMailCustomers_, s.popupMail);
+  SetActionEnabled(popDefPrint_, s.popupPrint);
+  SetActionEnabled(popDefMove_, s.popupMove);
+  SetActionEnabled(popDefGroup_, s.popupGroup);
+  // The toolbar's items are the defect view's only while it is shown; in the program
+  // view they edit programs, which marks do not limit.
+  if (mode_ == MainViewMode::Defects) {
+    SetActionEnabled(infoBtn_, s.editItem);
+    SetActionEnabled(newBtn_, s.newItem);
+    SetActionEnabled(mailBtn_, s.mailButton);
+  } else {
+    SetActionEnabled(infoBtn_, true);
+  }
+}
+
+void TMainForm::CheckProgramPopup() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CheckProgramPopup");
+  const ProgramPopupStates s = ProgramPopupStatesFor(RuleInputs());
+  SetActionEnabled(popProgDelete_, s.deleteItem);
+  SetActionEnabled(popProgInsert_, s.insertItem);
+  SetActionEnabled(popProgMove_, s.moveItem);
+  SetActionEnabled(popProgCopy_, s.copyItem);
+}
+
+void TMainForm::ToggleSelectionClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ToggleSelectionClick");
+  TDataGrid *grid = gridPanel_->defectGrid();
+  if (grid->currentIndex().isValid())
+    grid->toggleMark(grid->currentIndex().row());
+}
+
+void TMainForm::SelectAllClick(QAction *item) {
+  TRACE_ROUTINE("bugmain", "TMainForm.SelectAllClick");
+  gridPanel_->defectGrid()->setAllMarks(item->objectName() == QStringLiteral("SelectAllItems"));
+}
+
+void TMainForm::ToggleAllSelectionsClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ToggleAllSelectionsClick");
+  gridPanel_->defectGrid()->toggleAllMarks();
+}
+
+// ---------------------------------------------------------------------------------
+// Painting
+
+void TMainForm::ReadGridReleaseLists() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ReadGridReleaseLists");
+  gridLists_ = sets_.database ? ReadReleaseLists(sets_.database, CurProduct(), CurRelease()) : ReleaseLists();
+}
+
+GridRowStyle TMainForm::ProgramRowStyle(int row) const {
+  GridRowStyle style;
+  if (programColorScheme_ != 0)
+    style.colorIndex = ProgramRowColorIndex(programColorScheme_,
+                                            programModel_->fieldValue(row, QStringLiteral("Status")).toString(), gridLists_);
+  return style;
+}
+
+GridRowStyle TMainForm::DefectRowStyle(int row) const {
+  GridRowStyle style;
+  if (defectColorScheme_ != 0)
+    style.colorIndex = DefectRowColorIndex(defectColorScheme_,
+                                           defectModel_->fieldValue(row, QStringLiteral("Status")).toString(),
+                                           defectModel_->fieldValue(row, QStringLiteral("Nature")).toString(),
+                                           defectModel_->fieldValue(row, QStringLiteral("Severity")).toString(),
+                                           gridLists_);
+  if (overdueBold_)
+    style.bold = DefectOverdue(defectModel_->fieldValue(row, QStringLiteral("EstCompDate")).toDate(),
+                               defectModel_->fieldValue(row, QStringLiteral("ActCompDate")).toDate());
+  return style;
+}
+
+void TMainForm::RepaintGrids() {
+  TRACE_ROUTINE("bugmain", "TMainForm.RepaintGrids");
+  programGrid()->viewport()->update();
+  defectGrid()->viewport()->update();
+}
