@@ -87,15 +87,17 @@ TEST_F(MainFormItemsTest, EditChangesTheCurrentProgramAndCancelChangesNothing) {
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 }
 
-TEST_F(MainFormItemsTest, NewAndEditNeedAReleaseAndAProgramAndAreOffInTheDefectView) {
-  start();  // no release at all
+TEST_F(MainFormItemsTest, EditNeedsAProgramAndNewAndEditAreOffInTheDefectView) {
+  // A release without programs: nothing to edit. (Without any release the program never
+  // reaches its window: the selector insists on one.)
+  execute({"INSERT INTO Release (Product, Release, Hidden) VALUES ('Empty', '1.0', False)"});
+  start();
   ui.clearRecord();
-  item("&New Item")->trigger();
   item("&Edit Current Item")->trigger();
-  EXPECT_EQ(ui.texts(), QStringList({"You must select a release before continuing.",
-                                     "A program has not been selected."}));
+  EXPECT_EQ(ui.texts(), QStringList({"A program has not been selected."}));
   closeForm();
 
+  execute({"DELETE FROM Release"});
   seedRelease();
   TMainForm &again = start();
   pressKey(again.programGrid(), Qt::Key_Return);
