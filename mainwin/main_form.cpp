@@ -15,6 +15,8 @@
 #include "security/sign_in.h"
 #include "security/user_lock.h"
 #include "security/user_rights.h"
+#include "structure/copy_rel_form.h"
+#include "structure/release_form.h"
 #include "structure/release_tree.h"
 
 #include <QAction>
@@ -170,6 +172,8 @@ void TMainForm::FormCreate() {
   defectModel_->setQuery(sets_.DefectQry.get());
 
   FillCustomLists();
+  copyRelForm_ = new TCopyRelForm(sets_.database, this);
+  releaseForm_ = new TReleaseForm(*sets_.ReleaseTbl, *copyRelForm_, [this] { ApplyFilter(CurViewFilter()); }, this);
 
   DebugLog(QStringLiteral("Show main form."));
   setMinimumSize(570, 230);

@@ -29,7 +29,9 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QueryTableModel;
+class TCopyRelForm;
 class TDataGrid;
+class TReleaseForm;
 class TGridPanel;
 struct GridRowStyle;
 struct DisplayState;
@@ -207,6 +209,10 @@ private:
   // Release tree, selector and drops onto a release.
 public:
   QTreeWidget *releaseTree() const { return releaseTree_; }
+  // The release editor and the product/release chooser, made once the tables are open
+  // and kept for the whole run.
+  TReleaseForm *releaseForm() const { return releaseForm_; }
+  TCopyRelForm *copyRelForm() const { return copyRelForm_; }
   // Rebuilds the Releases panel's tree (never with hidden releases); a hidden panel
   // holds none.
   void RebuildReleaseTree();
@@ -232,6 +238,8 @@ private:
   // The tree's selection before a drag marked a drop target; invalid when none is marked.
   QPersistentModelIndex dropPrevious_;
   bool dropMarked_ = false;
+  TReleaseForm *releaseForm_ = nullptr;
+  TCopyRelForm *copyRelForm_ = nullptr;
   QAction *dropMoveItem_ = nullptr;  // "&Move Item" of the drop menu
   QAction *dropCopyItem_ = nullptr;  // "&Copy Item"
   QAction *mruSep_ = nullptr;

@@ -86,7 +86,7 @@ void TMainForm::ColorBtnClick() {
       defectColorScheme_ = form.scheme();
       overdueBold_ = form.overdueBold();
     }
-    (programs ? programGrid() : defectGrid())->viewport()->update();
+    RepaintGrids();
   }
   UpdateStatusBar();
   FocusGrid();

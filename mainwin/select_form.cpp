@@ -4,9 +4,11 @@
 #include "app/base/ui_services.h"
 #include "app/settings.h"
 #include "data/data_access.h"
+#include "data/engine.h"
 #include "mainwin/main_form.h"
 #include "mainwin/main_icons.h"
 #include "security/user_rights.h"
+#include "structure/release_form.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,11 +72,11 @@ void TSelectForm::CreateControls() {
     speedButtons->addWidget(button);
     return NewCommand(button, QLatin1String(item), available);
   };
-  // New and Edit open the release editor; deleting a release, its notification rules,
-  // its required fields and the copying of its setup come with their own windows.
-  new_ = speed("NewBtn", "New", "New Release", "&New", NotYet);
+  // Deleting a release, its notification rules, its required fields and the copying of
+  // its setup come with their own windows.
+  new_ = speed("NewBtn", "New", "New Release", "&New", Available);
   new_.button->setIcon(MainIconFor(MainIcon::New));
-  edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit", NotYet);
+  edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit", Available);
   edit_.button->setIcon(MainIconFor(MainIcon::Edit));
   delete_ = speed("DeleteBtn", "Delete", "Delete Release", "&Delete", NotYet);
   delete_.button->setIcon(MainIconFor(MainIcon::Delete));
@@ -117,6 +119,8 @@ void TSelectForm::CreateControls() {
 
   connect(selectBtn, &QPushButton::clicked, this, &TSelectForm::SelectBtnClick);
   connect(cancelBtn_, &QPushButton::clicked, this, &TSelectForm::reject);
+  connect(new_.button, &QAbstractButton::clicked, this, &TSelectForm::NewBtnClick);
+  connect(edit_.button, &QAbstractButton::clicked, this, &TSelectForm::EditBtnClick);
   connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
   connect(prodTree_, &QTreeWidget::currentItemChanged, this, &TSelectForm::ProdTreeChange);
   connect(prodTree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
@@ -191,6 +195,52 @@ void TSelectForm::SelectBtnClick() {
   prodTree_->setFocus();
 }
 
+void TSelectForm::NewBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.NewBtnClick");
+  if (!new_.button->isEnabled())
+    return;
+  mainForm_.releaseForm()->NewRelease(NodeToRelease(prodTree_->currentItem()).product);
+  // The release table now stands on the new release, or where it stood.
+  const TreeRelease created{CurProduct(), CurRelease()};
+  allowSelect_ = AnyReleasesExist(mainForm_.dataSets().database);
+  RestoreEntryContext();
+  BuildTree(created);
+  prodTree_->setFocus();
+}
+
+void TSelectForm::EditBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.EditBtnClick");
+  QTreeWidgetItem *node = prodTree_->currentItem();
+  if (!edit_.button->isEnabled() || !IsReleaseNode(node))
+    return;
+  const TreeRelease chosen = NodeToRelease(node);
+  db::Table &releases = *mainForm_.dataSets().ReleaseTbl;
+  if (!releases.findKey({chosen.product, chosen.release})) {
+    Ui().error(QStringLiteral("The selected Release no longer exists."));
+    RestoreEntryContext();
+    BuildTree({entryProduct_, entryRelease_});
+    prodTree_->setFocus();
+    return;
+  }
+  try {
+    mainForm_.releaseForm()->EditRelease();
+  } catch (...) {
+    // Another user holds the release: its message goes on to the error report, and the
+    // context the selector opened on stays.
+    RestoreEntryContext();
+    throw;
+  }
+  const QString description = releases.asString(QStringLiteral("Description"));
+  RestoreEntryContext();
+  node->setText(0, ReleaseNodeText(chosen.release, description));
+  prodTree_->setFocus();
+}
+
+void TSelectForm::RestoreEntryContext() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.RestoreEntryContext");
+  mainForm_.ChangeRelease(entryProduct_, entryRelease_, entryProduct_, entryRelease_);
+}
+
 void TSelectForm::ShowHiddenClick() {
   TRACE_ROUTINE("bugsel", "TSelectForm.ShowHiddenClick");
   const TreeRelease selected = NodeToRelease(prodTree_->currentItem());
@@ -231,7 +281,7 @@ bool TSelectForm::eventFilter(QObject *watched, QEvent *event) {
 void TSelectForm::reject() {
   TRACE_ROUTINE("bugsel", "TSelectForm.CancelBtnClick");
   if (AnyReleasesExist(mainForm_.dataSets().database))
-    mainForm_.ChangeRelease(entryProduct_, entryRelease_, entryProduct_, entryRelease_);
+    RestoreEntryContext();
   done(Rejected);
 }
 

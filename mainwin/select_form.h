@@ -46,6 +46,11 @@ private:
   void BuildTree(const TreeRelease &selected);
   void ProdTreeChange();
   void SelectBtnClick();
+  void NewBtnClick();
+  void EditBtnClick();
+  // The release editor moves the release table: the context the selector opened on
+  // comes back.
+  void RestoreEntryContext();
   void ShowHiddenClick();
   void ProdTreePopup(const QPoint &at);
   void SetCommandEnabled(const Command &command, bool enabled);

@@ -8,6 +8,7 @@
 #include "data/engine.h"
 #include "security/user_rights.h"
 #include "structure/copy_rel_form.h"
+#include "views/color_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +158,7 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   connect(DefaultAllBtn, &QPushButton::clicked, this, &TReleaseForm::DefaultAllBtnClick);
   connect(CopyListBtn, &QPushButton::clicked, this, &TReleaseForm::CopyListBtnClick);
   connect(CopyAllBtn, &QPushButton::clicked, this, &TReleaseForm::CopyAllBtnClick);
+  connect(SetColorsBtn, &QPushButton::clicked, this, &TReleaseForm::SetColorsBtnClick);
   connect(OKBtn, &QPushButton::clicked, this, &TReleaseForm::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -296,10 +298,13 @@ QStringList TReleaseForm::shownListColors() const {
   return colors ? *colors : QStringList();
 }
 
-void TReleaseForm::setShownListColors(const QStringList &colors) {
-  TRACE_ROUTINE("releaseform", "TReleaseForm.setShownListColors");
-  if (QStringList *shown = PageColors(colorLists_, shownPage()))
-    *shown = colors;
+void TReleaseForm::SetColorsBtnClick() {
+  TRACE_ROUTINE("releaseform", "TReleaseForm.SetColorsBtnClick");
+  QStringList *shown = PageColors(colorLists_, shownPage());
+  if (!shown)
+    return;
+  if (std::optional<QStringList> colors = EditColorList(ReleaseListCaption(shownPage()), shownListValues(), *shown, this))
+    *shown = *colors;
 }
 
 ReleaseLists TReleaseForm::ShownLists() const {

@@ -49,8 +49,6 @@ public:
   ReleaseListPage shownPage() const;
   QStringList shownListValues() const;
   QStringList shownListColors() const;
-  void setShownListColors(const QStringList &colors);
-  QPushButton *setColorsButton() const { return SetColorsBtn; }
 
   // OK stores the release and closes; every other way of closing discards it.
   void OKBtnClick();
@@ -75,6 +73,7 @@ private:
   void DefaultAllBtnClick();
   void CopyListBtnClick();
   void CopyAllBtnClick();
+  void SetColorsBtnClick();
   // Lets the user choose a release to copy from; its lists, or none when cancelled.
   std::optional<ReleaseLists> ChooseListsToCopy(const QString &caption);
   // After a command replaced lists: marks them changed and runs the release-status

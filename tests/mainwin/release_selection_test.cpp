@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
@@ -313,16 +315,19 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_EQ(tree->currentItem(), ReleaseToNode(*tree, "Alpha", "1.0"));
     EXPECT_TRUE(s.enabled("SelectBtn"));
     EXPECT_TRUE(s.popupItem("SelectItem")->isEnabled());
-    // The release editor and the other release windows are not part of the program yet.
-    for (const char *name : {"NewBtn", "EditBtn", "DeleteBtn", "NotifyBtn", "ReqdBtn", "CopyBtn"})
+    EXPECT_TRUE(s.enabled("NewBtn"));
+    EXPECT_TRUE(s.enabled("EditBtn"));
+    EXPECT_TRUE(s.popupItem("EditItem")->isEnabled());
+    // The other release windows are not part of the program yet.
+    for (const char *name : {"DeleteBtn", "NotifyBtn", "ReqdBtn", "CopyBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
-    EXPECT_FALSE(s.popupItem("EditItem")->isEnabled());
 
     tree->setCurrentItem(productNode(tree, "Alpha"));
     EXPECT_FALSE(s.enabled("SelectBtn"));
     EXPECT_FALSE(s.popupItem("SelectItem")->isEnabled());
     tree->setCurrentItem(ReleaseToNode(*tree, "Beta", "1.0"));
-    EXPECT_FALSE(s.enabled("SelectBtn"));
+    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn"})
+      EXPECT_FALSE(s.enabled(name)) << name;
     // Neither a double-click nor a key selects what the button may not.
     emit tree->itemDoubleClicked(tree->currentItem(), 0);
     s.key("b");
@@ -479,6 +484,71 @@ TEST_F(ReleaseSelectionTest, LeavingTheSelectorWithNoReleaseLeftLeavesTheProgram
   EXPECT_TRUE(ui.shown(MessageKind::Error, "There are no products or releases to choose from.  Are you sure you "
                                            "want to exit Faultbook?"));
   EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(ReleaseSelectionTest, ANewInstallationMakesItsFirstReleaseInTheSelector) {
+  answerSelector = [this](TSelectForm &selector) {
+    Selector s(selector);
+    ASSERT_TRUE(s.enabled("NewBtn"));
+    WhenModalShown([this](QWidget &editor) {
+      EXPECT_EQ(editor.windowTitle(), "Edit Product / Release");
+      editor.findChild<QComboBox *>("ProductBox")->setEditText("Widgets");
+      editor.findChild<QLineEdit *>("ReleaseEdit")->setText("1.0");
+      editor.findChild<QLineEdit *>("DescriptionEdit")->setText("First release");
+      auto *ok = editor.findChild<QPushButton *>("OKBtn");
+      ok->click();  // no status chosen yet: the first one is offered
+      EXPECT_TRUE(ui.shown(MessageKind::Warning, "The current Release Status is no longer valid.  Please select "
+                                                 "another status."));
+      ok->click();
+      if (editor.isVisible()) {
+        ADD_FAILURE() << ui.texts().join('\n').toStdString();
+        editor.findChild<QPushButton *>("CancelBtn")->click();
+      }
+    });
+    s.button("NewBtn")->click();
+    QTreeWidgetItem *created = s.tree()->currentItem();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->text(0), "1.0     [First release]");
+    EXPECT_EQ(created->parent()->text(0), "Widgets");
+    ASSERT_TRUE(s.enabled("SelectBtn"));
+    s.button("SelectBtn")->click();
+  };
+  TMainForm &f = start();
+  EXPECT_FALSE(StartupFailed()) << ui.texts().join('\n').toStdString();
+  EXPECT_EQ(CurProduct(), "Widgets");
+  EXPECT_EQ(CurRelease(), "1.0");
+  EXPECT_EQ(releaseLabel(), "Widgets 1.0 - First release");
+  EXPECT_EQ(f.releaseTree()->currentItem(), ReleaseToNode(*f.releaseTree(), "Widgets", "1.0"));
+  EXPECT_EQ(recentItems(f), QStringList({"Widgets 1.0 - First release"}));
+}
+
+TEST_F(ReleaseSelectionTest, EditingAnotherReleaseInTheSelectorKeepsTheContext) {
+  seedProducts();
+  execute({"UPDATE Release SET ProdStatus = 'Open', ProductList = 'Open', ProgStatusList = 'Built', "
+           "StatusList = 'New', NatureList = 'Bug', SeverityList = 'Low' WHERE Product = 'Beta'"});
+  TMainForm &f = startOn("Alpha", "1.0");
+  ui.clearRecord();
+  WhenModalShown([&](QWidget &modal) {
+    Selector s(modal);
+    s.tree()->setCurrentItem(ReleaseToNode(*s.tree(), "Beta", "1.0"));
+    ASSERT_TRUE(s.enabled("EditBtn"));
+    WhenModalShown([](QWidget &editor) {
+      editor.findChild<QLineEdit *>("DescriptionEdit")->setText("Renamed");
+      editor.findChild<QPushButton *>("OKBtn")->click();
+      if (editor.isVisible()) {
+        ADD_FAILURE() << "the editor refused the release";
+        editor.findChild<QPushButton *>("CancelBtn")->click();
+      }
+    });
+    s.button("EditBtn")->click();
+    EXPECT_EQ(s.tree()->currentItem()->text(0), "1.0     [Renamed]");
+    EXPECT_EQ(CurProduct(), "Alpha");  // the editor moved the release table; the context is back
+    s.button("CancelBtn")->click();
+  });
+  item(f, "Products && &Releases")->trigger();
+  EXPECT_EQ(CurProduct(), "Alpha");
+  EXPECT_EQ(CurRelease(), "1.0");
+  EXPECT_EQ(ReleaseToNode(*f.releaseTree(), "Beta", "1.0")->text(0), "1.0     [Renamed]");
 }
 
 }  // namespace

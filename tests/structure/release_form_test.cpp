@@ -7,6 +7,7 @@
 #include "structure/release_tree.h"
 #include "tests/structure/release_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "views/color_grid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -234,8 +236,16 @@ TEST_F(ReleaseFormTest, CopyListTakesThatListAndItsColoursFromTheChosenRelease) 
     EXPECT_EQ(child<QPlainTextEdit>(editor, "StatusList")->toPlainText(), "New");
 
     pages->setCurrentIndex(int(ReleaseListPage::DefectSeverity));
-    EXPECT_EQ(form.shownListValues(), QStringList{"Low"});
-    form.setShownListColors({"13"});  // what the colour window answers
+    WhenModalShown([](QWidget &colors) {
+      EXPECT_EQ(colors.windowTitle(), "Set Defect Severity");
+      TColorGrid &palette = *colors.findChild<TColorGrid *>("ColorGrid");
+      const QPointF at = palette.swatchRect(13).center();
+      QMouseEvent press(QEvent::MouseButtonPress, at, palette.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(&palette, &press);
+      colors.findChild<QPushButton *>("OKBtn")->click();
+    });
+    child<QPushButton>(editor, "SetColorsBtn")->click();
     child<QPushButton>(editor, "OKBtn")->click();
   });
   EXPECT_TRUE(form.EditRelease());
