@@ -1,7 +1,7 @@
 #include "mainwin/find_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/help_pages.h"
+#include "app/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -54,17 +54,7 @@ TFindForm::TFindForm(const SearchState &last, QWidget *parent) : QDialog(parent)
   }
   scopeGroup_->button(static_cast<int>(last.scope))->setChecked(true);
 
-  auto *buttons = new QDialogButtonBox;
-  QPushButton *searchBtn = buttons->addButton(QStringLiteral("&Search"), QDialogButtonBox::AcceptRole);
-  searchBtn->setObjectName(QStringLiteral("SearchBtn"));
-  searchBtn->setDefault(true);
-  QPushButton *cancelBtn = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-  cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  QPushButton *helpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  ConnectHelpButton(*helpBtn);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = DialogButtons(*this, QStringLiteral("&Search"), QStringLiteral("SearchBtn"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(fields);

@@ -4,6 +4,7 @@
 #include "app/base/debug_log.h"
 #include "app/base/ui_services.h"
 #include "app/display_state.h"
+#include "app/help_pages.h"
 #include "app/registry.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -23,10 +24,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,7 +39,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 
 #ifndef FAULTBK_VERSION
 #define FAULTBK_VERSION ""
@@ -63,10 +61,6 @@ QString CurrentText(const db::DataSet *dataSet, const QString &field) {
 
 int RowCount(const db::DataSet *dataSet) {
   return dataSet && dataSet->isOpen() ? dataSet->recordCount() : 0;
-}
-
-QString HelpPage(const char *name) {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Help/") + QLatin1String(name));
 }
 
 // Keeps both lists still while the context changes under them.
@@ -143,9 +137,9 @@ void TMainForm::FormCreate() {
   }
 
   // Help is the pages shipped beside the program, when they are there.
-  if (!QFileInfo::exists(HelpPage("contents.html")))
+  if (!HelpPageExists(QStringLiteral("contents.html")))
     unavailable_.insert(helpBtn_);
-  if (!QFileInfo::exists(HelpPage("index.html")))
+  if (!HelpPageExists(QStringLiteral("index.html")))
     unavailable_.insert(helpIndexItem_);
   SetActionEnabled(helpBtn_, true);
   SetActionEnabled(helpIndexItem_, true);
@@ -971,13 +965,13 @@ void TMainForm::RefreshTimerTimer() {
 
 void TMainForm::HelpContentsClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.HelpContentsClick");
-  QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPage("contents.html")));
+  ShowHelpPage(QStringLiteral("contents.html"));
   FocusGrid();
 }
 
 void TMainForm::HelpIndexClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.HelpIndexClick");
-  QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPage("index.html")));
+  ShowHelpPage(QStringLiteral("index.html"));
 }
 
 void TMainForm::AboutClick() {

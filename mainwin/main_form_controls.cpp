@@ -50,10 +50,6 @@ const char *const ListingReports[] = {
     "Defect Remaining Effort",
 };
 
-// Features of other parts of the program are marked here until they are built: their
-// items are shown disabled.
-constexpr bool Available = true;
-constexpr bool NotYet = false;
 
 // The fields a defect row is drawn by that the list does not show.
 const QStringList DefectStyleFields = {QStringLiteral("EstCompDate"), QStringLiteral("ActCompDate")};

@@ -27,10 +27,6 @@
 
 namespace {
 
-// Features of other parts of the program are marked here until they are built: their
-// items are shown disabled.
-constexpr bool Available = true;
-constexpr bool NotYet = false;
 
 // Hands the events of one object to a routine of the window.
 class EventHook : public QObject {

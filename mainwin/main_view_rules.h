@@ -14,6 +14,11 @@
 
 enum class MainViewMode { Programs, Defects };
 
+// Features of other parts of the program are marked as not yet there until they are
+// built: their items and buttons are shown disabled whatever else would enable them.
+inline constexpr bool Available = true;
+inline constexpr bool NotYet = false;
+
 // What a view's rules depend on.
 struct ViewRuleInputs {
   bool mapiEnabled = false;    // "MAPI Services"

@@ -23,10 +23,6 @@
 
 namespace {
 
-// Features of other parts of the program are marked here until they are built: their
-// buttons and items are shown disabled.
-constexpr bool Available = true;
-constexpr bool NotYet = false;
 
 QToolButton *SpeedButton(QWidget *parent, const char *name, const char *caption, const char *hint) {
   auto *button = new QToolButton(parent);

@@ -1,6 +1,7 @@
 #include "structure/program_info_form.h"
 
 #include "app/base/call_trace.h"
+#include "app/help_pages.h"
 #include "app/base/ui_services.h"
 #include "app/settings.h"
 #include "data/conversion_errors.h"
@@ -115,10 +116,14 @@ void TProgramInfoForm::FormCreate() {
   okBtn_->setDefault(true);
   cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
+  auto *helpBtn = new QPushButton(QStringLiteral("&Help"), this);
+  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  ConnectHelpButton(*helpBtn);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(okBtn_);
   buttons->addWidget(cancelBtn_);
+  buttons->addWidget(helpBtn);
 
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(programGrp);

@@ -1,6 +1,7 @@
 #include "structure/resource_form.h"
 
 #include "app/base/call_trace.h"
+#include "app/help_pages.h"
 #include "structure/resource_setup.h"
 
 #include <QGroupBox>
@@ -53,9 +54,13 @@ void TResourceForm::FormCreate() {
 
   closeBtn_ = new QPushButton(QStringLiteral("&Close"), this);
   closeBtn_->setObjectName(QStringLiteral("CloseBtn"));
+  auto *helpBtn = new QPushButton(QStringLiteral("&Help"), this);
+  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  ConnectHelpButton(*helpBtn);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(closeBtn_);
+  buttons->addWidget(helpBtn);
 
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(resourcesGrp, 1);

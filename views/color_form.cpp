@@ -1,7 +1,7 @@
 #include "views/color_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/help_pages.h"
+#include "app/dialog_buttons.h"
 #include "views/color_grid.h"
 #include "views/colors.h"
 
@@ -70,16 +70,7 @@ TColorForm::TColorForm(const QString &pageCaption, const QStringList &values, co
 
   palette_ = new TColorGrid;
 
-  auto *buttons = new QDialogButtonBox;
-  QPushButton *okBtn = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-  okBtn->setObjectName(QStringLiteral("OKBtn"));
-  okBtn->setDefault(true);
-  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-  QPushButton *helpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  ConnectHelpButton(*helpBtn);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = DialogButtons(*this, QStringLiteral("&OK"), QStringLiteral("OKBtn"));
 
   connect(rows_, &QTableWidget::currentCellChanged, this, [this](int row) { RowChanged(row); });
   connect(palette_, &TColorGrid::colorClicked, this, &TColorForm::ColorClicked);

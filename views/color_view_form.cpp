@@ -1,7 +1,7 @@
 #include "views/color_view_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/help_pages.h"
+#include "app/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -43,16 +43,7 @@ TColorViewForm::TColorViewForm(ColorViewList list, int scheme, bool overdueBold,
   overdueBold_->setChecked(overdueBold);
   overdueBold_->setVisible(!programs);
 
-  auto *buttons = new QDialogButtonBox;
-  QPushButton *okBtn = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-  okBtn->setObjectName(QStringLiteral("OKBtn"));
-  okBtn->setDefault(true);
-  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-  QPushButton *helpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
-  ConnectHelpButton(*helpBtn);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = DialogButtons(*this, QStringLiteral("&OK"), QStringLiteral("OKBtn"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(prompt);
