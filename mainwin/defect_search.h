@@ -5,6 +5,8 @@
 // text answers. Nothing here touches a window: the main window moves the working
 // context to the row that answers.
 
+#include "data/defect_key.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,14 +33,6 @@ struct SearchState {
   QString text;
   SearchScope scope = SearchScope::CurrentRelease;
   SearchField field = SearchField::Summary;
-};
-
-struct DefectKey {
-  QString product;
-  QString release;
-  QString program;
-  qint64 defect = 0;
-  bool operator==(const DefectKey &) const = default;
 };
 
 // Where the walk begins: the first row, the first row of a program (Find Next in the

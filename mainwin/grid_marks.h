@@ -4,19 +4,12 @@
 // pass and asking how many are marked costs nothing. The marks belong to the rows of
 // one opening of the query; a list read again starts unmarked.
 
+#include "data/defect_key.h"
+
 #include <QList>
 #include <QString>
 
 #include <vector>
-
-// The key of a listed defect.
-struct DefectRowKey {
-  QString product;
-  QString release;
-  QString program;
-  qint64 defect = 0;
-  bool operator==(const DefectRowKey &) const = default;
-};
 
 class GridMarks {
 public:

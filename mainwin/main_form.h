@@ -148,7 +148,7 @@ private:
 public:
   // The defects a command acts on: the marked ones in list order, else the current
   // defect; none when the defect list has no current row.
-  QList<DefectRowKey> MarkedDefects() const;
+  QList<DefectKey> MarkedDefects() const;
   // Gives the defect list the marking of "MultiSelect Style" (0 check boxes in the "X"
   // column, else Ctrl and Shift) and its mark columns their widths.
   void SetDefectGridColumnWidths();

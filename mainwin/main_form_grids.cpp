@@ -175,7 +175,7 @@ int TMainForm::MarkedDefectRows() const {
   return gridPanel_->defectGrid()->markCount();
 }
 
-QList<DefectRowKey> TMainForm::MarkedDefects() const {
+QList<DefectKey> TMainForm::MarkedDefects() const {
   TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
   db::Query *query = sets_.DefectQry.get();
   if (!query || !query->isOpen() || query->isEmpty())
@@ -188,7 +188,7 @@ QList<DefectRowKey> TMainForm::MarkedDefects() const {
   const int release = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Release")));
   const int program = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Program")));
   const int defect = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Defect")));
-  QList<DefectRowKey> keys;
+  QList<DefectKey> keys;
   keys.reserve(rows.size());
   for (int row : rows) {
     if (row >= query->recordCount())

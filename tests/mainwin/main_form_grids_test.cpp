@@ -140,7 +140,7 @@ protected:
 
   QStringList markedDefects() const {
     QStringList numbers;
-    for (const DefectRowKey &key : form->MarkedDefects())
+    for (const DefectKey &key : form->MarkedDefects())
       numbers << key.program + ":" + QString::number(key.defect);
     return numbers;
   }
