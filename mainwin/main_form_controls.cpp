@@ -182,8 +182,8 @@ void TMainForm::CreateGridPopups() {
   programPopup_ = new QMenu(this);
   programPopup_->setObjectName(QStringLiteral("ProgramPopup"));
   popViewDefects_ = NewAction(QStringLiteral("&View Defects"), Available);
-  popProgEdit_ = NewAction(QStringLiteral("&Edit"), NotYet);
-  popProgInsert_ = NewAction(QStringLiteral("&Insert"), NotYet);
+  popProgEdit_ = NewAction(QStringLiteral("&Edit"), Available);
+  popProgInsert_ = NewAction(QStringLiteral("&Insert"), Available);
   popProgDelete_ = NewAction(QStringLiteral("&Delete"), NotYet);
   popProgNotify_ = NewAction(QStringLiteral("&Notify..."), NotYet);
   popProgMove_ = NewAction(QStringLiteral("&Move"), NotYet);
@@ -208,6 +208,8 @@ void TMainForm::CreateGridPopups() {
     SetProgramColumnMenu();
   });
   connect(popViewDefects_, &QAction::triggered, this, &TMainForm::DetailBtnClick);
+  connect(popProgEdit_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
+  connect(popProgInsert_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(programPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckProgramPopup);
 
   defectPopup_ = new QMenu(this);

@@ -9,6 +9,7 @@
 #include "data/dates.h"
 #include "mainwin/grid_panel.h"
 #include "mainwin/query_table_model.h"
+#include "tests/support/modal_driver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyleHints>
 
 namespace {
@@ -406,6 +408,21 @@ TEST_F(MainFormGridsTest, PopupsOpenWithTheirDefaultsAndViewDefectsOpensTheDefec
     if (!action->menu() && !action->isSeparator()) {
       EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     }
+  }
+  // The program popup's Edit and Insert open the program editor.
+  for (const char *text : {"&Edit", "&Insert"}) {
+    QAction *command = nullptr;
+    for (QAction *action : programPopup->actions())
+      if (action->text() == QLatin1String(text))
+        command = action;
+    ASSERT_NE(command, nullptr) << text;
+    QString caption;
+    WhenModalShown([&caption](QWidget &editor) {
+      caption = editor.windowTitle();
+      editor.findChild<QPushButton *>("CancelBtn")->click();
+    });
+    command->trigger();
+    EXPECT_EQ(caption, "Program Information") << text;
   }
   programPopup->defaultAction()->trigger();
   EXPECT_EQ(f.mode(), MainViewMode::Defects);
