@@ -7,6 +7,7 @@
 
 #include "bench_release.h"
 #include "app/data_directory.h"
+#include "app/registry.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "data/engine.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -111,6 +113,10 @@ int main(int argc, char **argv) {
   WriteSetting(reg::ShowByRelease, true);
   WriteSetting(reg::DefectColor, 1);
   WriteSetting(reg::OverdueBold, true);
+  // The last release worked in, so that start-up opens it instead of the selector.
+  std::optional<RegistryKey> display = OpenProductKey(QString::fromLatin1(regkey::Display), true);
+  display->writeString(QStringLiteral("Last Product"), QString::fromLatin1(bench::Product));
+  display->writeString(QStringLiteral("Last Release"), QString::fromLatin1(bench::Release));
   TMainForm form(dataDirectory);
   form.SetDefaults();
   form.resize(1280, 900);
