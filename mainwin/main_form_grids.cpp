@@ -40,53 +40,45 @@ int TMainForm::DefaultGridColumnWidth(TDataGrid *grid, int column) const {
                             grid->fontMetrics().horizontalAdvance(QLatin1Char('x')));
 }
 
-// Each column from `firstColumn` that shows the field (every one for an empty field)
-// gets its default width, or is hidden; the columns the user may not hide stay.
-void TMainForm::ToggleGridColumns(TDataGrid *grid, int firstColumn, const QString &field, bool show) {
+// Each column from the menu's first toggled one that shows the field (every one for an
+// empty field) gets its default width, or is hidden; the columns the user may not hide
+// stay.
+void TMainForm::ToggleGridColumns(const ColumnMenu &columns, const QString &field, bool show) {
   TRACE_ROUTINE("bugmain", "TMainForm.ToggleGridColumns");
+  TDataGrid *grid = columns.grid;
   const auto *model = static_cast<const QueryTableModel *>(grid->model());
-  const int firstHideable =
-      grid == gridPanel_->programGrid() ? ProgramFirstHideableColumn : DefectFirstHideableColumn;
   QHeaderView *header = grid->horizontalHeader();
-  for (int i = firstColumn; i < model->columns().size(); ++i) {
+  for (int i = columns.firstToggled; i < model->columns().size(); ++i) {
     if (!field.isEmpty() && model->columns()[i].field != field)
       continue;
     if (show) {
       header->setSectionHidden(i, false);
       header->resizeSection(i, DefaultGridColumnWidth(grid, i));
-    } else if (i >= firstHideable) {
+    } else if (i >= columns.firstHideable) {
       header->setSectionHidden(i, true);
     }
   }
   ResizeGrids();
 }
 
-void TMainForm::ToggleColumn(const QString &field, bool show) {
-  TRACE_ROUTINE("bugmain", "TMainForm.ToggleColumn");
-  ToggleGridColumns(gridPanel_->defectGrid(), DefectFirstToggledColumn, field, show);
-}
-
-void TMainForm::ToggleProgColumn(const QString &field, bool show) {
-  TRACE_ROUTINE("bugmain", "TMainForm.ToggleProgColumn");
-  ToggleGridColumns(gridPanel_->programGrid(), ProgramFirstToggledColumn, field, show);
+void TMainForm::SetColumnMenu(const ColumnMenu &columns) {
+  TRACE_ROUTINE("bugmain", "TMainForm.SetColumnMenu");
+  const auto *model = static_cast<const QueryTableModel *>(columns.grid->model());
+  const QHeaderView *header = columns.grid->horizontalHeader();
+  for (QAction *item : columns.items) {
+    const int column = model->columnForField(item->data().toString());
+    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
+  }
 }
 
 void TMainForm::SetDefectColumnMenu() {
   TRACE_ROUTINE("bugmain", "TMainForm.SetDefectColumnMenu");
-  const QHeaderView *header = defectGrid()->horizontalHeader();
-  for (QAction *item : defectColumnItems_) {
-    const int column = defectModel_->columnForField(item->data().toString());
-    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
-  }
+  SetColumnMenu(defectColumns_);
 }
 
 void TMainForm::SetProgramColumnMenu() {
   TRACE_ROUTINE("bugmain", "TMainForm.SetProgramColumnMenu");
-  const QHeaderView *header = programGrid()->horizontalHeader();
-  for (QAction *item : programColumnItems_) {
-    const int column = programModel_->columnForField(item->data().toString());
-    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
-  }
+  SetColumnMenu(programColumns_);
 }
 
 void TMainForm::SetDefectGridColumnWidths() {
