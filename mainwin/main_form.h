@@ -292,7 +292,6 @@ private:
   void HelpContentsClick();
   void HelpIndexClick();
   void AboutClick();
-  ViewRuleInputs RuleInputs() const;
   db::Table *ContextReleaseTable() const;
 
   QString dataDirectory_;

@@ -11,7 +11,6 @@
 #include "defects/defect_overdue.h"
 #include "mainwin/grid_panel.h"
 #include "mainwin/query_table_model.h"
-#include "security/user_rights.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -196,7 +195,7 @@ QList<DefectKey> TMainForm::MarkedDefects() const {
 
 void TMainForm::CheckMultiRow() {
   TRACE_ROUTINE("bugmain", "TMainForm.CheckMultiRow");
-  const ViewRuleInputs inputs = RuleInputs();
+  const ViewRuleInputs inputs = CurrentViewRuleInputs();
   const MultiRowStates s = CheckMultiRowStates(MarkedDefectRows(), inputs);
   SetActionEnabled(popDefEdit_, s.editItem);
   SetActionEnabled(popDefDelete_, s.popupDelete);
@@ -218,7 +217,7 @@ void TMainForm::CheckMultiRow() {
 
 void TMainForm::CheckProgramPopup() {
   TRACE_ROUTINE("bugmain", "TMainForm.CheckProgramPopup");
-  const ProgramPopupStates s = ProgramPopupStatesFor(RuleInputs());
+  const ProgramPopupStates s = ProgramPopupStatesFor(CurrentViewRuleInputs());
   SetActionEnabled(popProgDelete_, s.deleteItem);
   SetActionEnabled(popProgInsert_, s.insertItem);
   SetActionEnabled(popProgMove_, s.moveItem);

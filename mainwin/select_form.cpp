@@ -162,10 +162,7 @@ void TSelectForm::ProdTreeChange() {
   selected.isRelease = IsReleaseNode(node);
   selected.productAccess = node && UserCanAccessProduct(NodeToRelease(node).product);
   selected.allowSelect = allowSelect_;
-  ViewRuleInputs inputs;
-  inputs.mapiEnabled = Prefs().mapiServices;
-  inputs.hasRight = [](int position) { return UserHasRights(position); };
-  states_ = SelectorButtonStatesFor(selected, inputs);
+  states_ = SelectorButtonStatesFor(selected, CurrentViewRuleInputs());
   SetCommandEnabled(select_, states_.select);
   SetCommandEnabled(new_, states_.newRelease);
   SetCommandEnabled(edit_, states_.edit);
