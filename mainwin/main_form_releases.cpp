@@ -27,7 +27,6 @@
 
 namespace {
 
-
 // Hands the events of one object to a routine of the window.
 class EventHook : public QObject {
 public:
