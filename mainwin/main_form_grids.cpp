@@ -169,28 +169,7 @@ int TMainForm::MarkedDefectRows() const {
 QList<DefectKey> TMainForm::MarkedDefects() const {
   TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
   db::Query *query = sets_.DefectQry.get();
-  if (!query || !query->isOpen() || query->isEmpty())
-    return {};
-  const int current = query->recordNumber();
-  QList<int> rows = gridPanel_->defectGrid()->marks().markedRows();
-  if (rows.isEmpty() && current >= 0)
-    rows.append(current);
-  const int product = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Product")));
-  const int release = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Release")));
-  const int program = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Program")));
-  const int defect = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Defect")));
-  QList<DefectKey> keys;
-  keys.reserve(rows.size());
-  for (int row : rows) {
-    if (row >= query->recordCount())
-      continue;
-    query->moveTo(row);
-    keys.append({query->value(product).toString(), query->value(release).toString(), query->value(program).toString(),
-                 query->value(defect).toLongLong()});
-  }
-  if (current >= 0)
-    query->moveTo(current);
-  return keys;
+  return query ? MarkedDefectKeys(*query, gridPanel_->defectGrid()->marks()) : QList<DefectKey>();
 }
 
 void TMainForm::CheckMultiRow() {
