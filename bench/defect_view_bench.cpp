@@ -1,7 +1,7 @@
 // The defect view of a large release in the real main window, on the offscreen
 // platform: beside the bare engine time of MakeSQL's defect statement, the time from
-// choosing the defect view to its first screen painted, and what marking, sorting and
-// scrolling that list cost. Prints medians.
+// choosing the defect view to its first screen painted, and what marking, sorting,
+// scrolling and finding a defect in that list cost. Prints medians.
 //
 //   defect_view_bench [DEFECTS] [ROUNDS]      (100000 defects, 5 rounds)
 
@@ -171,6 +171,17 @@ int main(int argc, char **argv) {
     PaintDefectList(form);
   });
   std::printf("sort by the Severity title and repaint:          %.3f s (median of %d)\n", sorting, rounds);
+
+  // The search reads the release's defects once to find the defect, and the defect
+  // view then reads its list once more.
+  const QString lastDefect = QString::number(defects);
+  const double finding = MedianSeconds(
+      rounds, [&] { form.SummaryBtnClick(); }, [&] {
+        form.SearchForDefect(SearchField::Defect, lastDefect, SearchScope::CurrentRelease, true);
+        PaintDefectList(form);
+      });
+  std::printf("Find Defect of the last defect, its row painted: %.3f s (median of %d), on defect %s\n", finding,
+              rounds, qPrintable(CurDefect()));
 
   form.close();
   return 0;

@@ -127,7 +127,6 @@ void resetPeak() {
     clear.write("5");
 }
 
-
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -21,7 +21,6 @@ class Table;
 
 // The fields a search looks in, in the order the Find window offers them.
 enum class SearchField { Program, Defect, Summary, Error, OriginNotes, Programmer, Tester, ReportedBy };
-inline constexpr int SearchFieldCount = 8;
 // "Program", "Defect", "Summary", "Error", "Origin Notes", "Programmer", "Tester",
 // "Reported By".
 QStringList SearchFieldNames();

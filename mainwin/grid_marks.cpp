@@ -1,6 +1,7 @@
 #include "mainwin/grid_marks.h"
 
 #include "app/base/call_trace.h"
+#include "data/engine.h"
 
 #include <algorithm>
 
@@ -57,4 +58,31 @@ QList<int> GridMarks::markedRows() const {
     if (marked_[static_cast<size_t>(row)])
       found.append(row);
   return found;
+}
+
+QList<DefectKey> MarkedDefectKeys(db::DataSet &rows, const GridMarks &marks) {
+  TRACE_ROUTINE("bugmain", "MarkedDefectKeys");
+  if (!rows.isOpen() || rows.isEmpty())
+    return {};
+  const int current = rows.recordNumber();
+  QList<int> marked = marks.markedRows();
+  if (marked.isEmpty() && current >= 0)
+    marked.append(current);
+  const QStringList fields = rows.fieldNames();
+  const int product = static_cast<int>(fields.indexOf(QStringLiteral("Product")));
+  const int release = static_cast<int>(fields.indexOf(QStringLiteral("Release")));
+  const int program = static_cast<int>(fields.indexOf(QStringLiteral("Program")));
+  const int defect = static_cast<int>(fields.indexOf(QStringLiteral("Defect")));
+  QList<DefectKey> keys;
+  keys.reserve(marked.size());
+  for (int row : marked) {
+    if (row >= rows.recordCount())
+      continue;
+    rows.moveTo(row);
+    keys.append({rows.value(product).toString(), rows.value(release).toString(), rows.value(program).toString(),
+                 rows.value(defect).toLongLong()});
+  }
+  if (current >= 0)
+    rows.moveTo(current);
+  return keys;
 }

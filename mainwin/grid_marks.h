@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace db {
+class DataSet;
+}
+
 class GridMarks {
 public:
   // Forgets every mark; the list now has `rows` rows.
@@ -33,3 +37,8 @@ private:
   std::vector<bool> marked_;
   int count_ = 0;
 };
+
+// The defects a command acts on, from the rows of the defect list: the marked ones in
+// list order, else the current row; none when the rows are closed or empty, or have no
+// current row. The rows' current record stays where it was.
+QList<DefectKey> MarkedDefectKeys(db::DataSet &rows, const GridMarks &marks);

@@ -369,14 +369,6 @@ void TMainForm::RestoreToolbarLayout() {
 // ---------------------------------------------------------------------------------
 // The two views
 
-ViewRuleInputs TMainForm::RuleInputs() const {
-  ViewRuleInputs in;
-  in.mapiEnabled = Prefs().mapiServices;
-  in.showByRelease = Prefs().showByRelease;
-  in.hasRight = [](int position) { return UserHasRights(position); };
-  return in;
-}
-
 void TMainForm::ApplyViewStates(const ViewControlStates &s) {
   TRACE_ROUTINE("bugmain", "TMainForm.ApplyViewStates");
   ApplyItemAvailability(s.mode);
@@ -420,7 +412,7 @@ void TMainForm::SetSummaryMode() {
   mode_ = MainViewMode::Programs;
   summaryBtn_->setChecked(true);
   gridPanel_->bringToFront(mode_);
-  ApplyViewStates(ProgramViewStates(RuleInputs()));
+  ApplyViewStates(ProgramViewStates(CurrentViewRuleInputs()));
   CheckMultiRow();
   SetProgramColumnMenu();
   SetInfoPanel(mode_);
@@ -439,7 +431,7 @@ void TMainForm::SetDetailMode() {
   mode_ = MainViewMode::Defects;
   detailBtn_->setChecked(true);
   gridPanel_->bringToFront(mode_);
-  ApplyViewStates(DefectViewStates(RuleInputs()));
+  ApplyViewStates(DefectViewStates(CurrentViewRuleInputs()));
   if (!Prefs().showByRelease)
     programDescLbl_->setText(detailProgram_ + QStringLiteral(" - ") +
                              ProgramDescription(*sets_.ProgramTbl, detailProduct_, detailRelease_, detailProgram_));

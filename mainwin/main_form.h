@@ -160,14 +160,24 @@ public:
   void CheckMultiRow();
 
 private:
+  // A list's "C&olumns..." submenu: a ticked item for each column the user may hide,
+  // then "Restore All".
+  struct ColumnMenu {
+    TDataGrid *grid = nullptr;
+    int firstHideable = 0;  // the first column with an item
+    int firstToggled = 0;   // the first column "Restore All" gives its default width
+    QList<QAction *> items;
+  };
   void CreateGridControls();
   void CreateGridPopups();
-  QAction *AddColumnItem(QMenu *menu, const QString &name, const GridColumn &column);
+  // Adds the submenu to the list's popup; its items are named `itemPrefix` + the field
+  // without blanks.
+  void CreateColumnMenu(ColumnMenu &columns, QMenu *popup, const QString &itemPrefix);
   void ProgramGridTitleClick(int column);
   void DefectGridTitleClick(int column);
-  void ToggleColumn(const QString &field, bool show);
-  void ToggleProgColumn(const QString &field, bool show);
-  void ToggleGridColumns(TDataGrid *grid, int firstColumn, const QString &field, bool show);
+  void ToggleGridColumns(const ColumnMenu &columns, const QString &field, bool show);
+  // Ticks each item of the menu whose column is shown.
+  void SetColumnMenu(const ColumnMenu &columns);
   void SetDefectColumnMenu();
   void SetProgramColumnMenu();
   int DefaultGridColumnWidth(TDataGrid *grid, int column) const;
@@ -183,10 +193,8 @@ private:
   ReleaseLists gridLists_;
   QMenu *programPopup_ = nullptr;
   QMenu *defectPopup_ = nullptr;
-  QMenu *programColumnsMenu_ = nullptr;  // "C&olumns..." of the program popup
-  QMenu *defectColumnsMenu_ = nullptr;
-  QList<QAction *> programColumnItems_;  // one for each column the user may hide
-  QList<QAction *> defectColumnItems_;
+  ColumnMenu programColumns_;
+  ColumnMenu defectColumns_;
   // The program popup's items.
   QAction *popViewDefects_ = nullptr;
   QAction *popProgEdit_ = nullptr;
@@ -284,7 +292,6 @@ private:
   void HelpContentsClick();
   void HelpIndexClick();
   void AboutClick();
-  ViewRuleInputs RuleInputs() const;
   db::Table *ContextReleaseTable() const;
 
   QString dataDirectory_;

@@ -50,7 +50,6 @@ const char *const ListingReports[] = {
     "Defect Remaining Effort",
 };
 
-
 // The fields a defect row is drawn by that the list does not show.
 const QStringList DefectStyleFields = {QStringLiteral("EstCompDate"), QStringLiteral("ActCompDate")};
 
@@ -166,15 +165,26 @@ void TMainForm::CreateGridControls() {
           [this, defects](const QPoint &at) { defectPopup_->exec(defects->viewport()->mapToGlobal(at)); });
 }
 
-QAction *TMainForm::AddColumnItem(QMenu *menu, const QString &name, const GridColumn &column) {
-  TRACE_ROUTINE("bugmain", "TMainForm.AddColumnItem");
-  QAction *item = menu->addAction(column.title);
-  item->setObjectName(name);
-  item->setCheckable(true);
-  item->setChecked(true);
-  item->setStatusTip(column.field);
-  item->setData(column.field);
-  return item;
+void TMainForm::CreateColumnMenu(ColumnMenu &columns, QMenu *popup, const QString &itemPrefix) {
+  TRACE_ROUTINE("bugmain", "TMainForm.CreateColumnMenu");
+  QMenu *menu = popup->addMenu(QStringLiteral("C&olumns..."));
+  const auto *model = static_cast<const QueryTableModel *>(columns.grid->model());
+  for (int i = columns.firstHideable; i < model->columns().size(); ++i) {
+    const QString field = model->columns()[i].field;
+    QAction *item = menu->addAction(model->columns()[i].title);
+    item->setObjectName(itemPrefix + QString(field).remove(QLatin1Char(' ')));
+    item->setCheckable(true);
+    item->setChecked(true);
+    item->setStatusTip(field);
+    item->setData(field);
+    connect(item, &QAction::triggered, this, [this, &columns, field](bool on) { ToggleGridColumns(columns, field, on); });
+    columns.items.append(item);
+  }
+  menu->addSeparator();
+  connect(menu->addAction(QStringLiteral("Restore All")), &QAction::triggered, this, [this, &columns] {
+    ToggleGridColumns(columns, {}, true);
+    SetColumnMenu(columns);
+  });
 }
 
 void TMainForm::CreateGridPopups() {
@@ -193,20 +203,8 @@ void TMainForm::CreateGridPopups() {
   programPopup_->addActions({popProgNotify_, popProgMove_, popProgCopy_});
   programPopup_->addSeparator();
   programPopup_->setDefaultAction(popViewDefects_);
-  programColumnsMenu_ = programPopup_->addMenu(QStringLiteral("C&olumns..."));
-  const QList<GridColumn> &programColumns = programModel_->columns();
-  for (int i = ProgramFirstHideableColumn; i < programColumns.size(); ++i) {
-    const QString name = QStringLiteral("PopProg") + QString(programColumns[i].field).remove(QLatin1Char(' '));
-    programColumnItems_.append(AddColumnItem(programColumnsMenu_, name, programColumns[i]));
-  }
-  programColumnsMenu_->addSeparator();
-  QAction *restorePrograms = programColumnsMenu_->addAction(QStringLiteral("Restore All"));
-  for (QAction *item : programColumnItems_)
-    connect(item, &QAction::triggered, this, [this, item](bool on) { ToggleProgColumn(item->data().toString(), on); });
-  connect(restorePrograms, &QAction::triggered, this, [this] {
-    ToggleProgColumn({}, true);
-    SetProgramColumnMenu();
-  });
+  programColumns_ = {gridPanel_->programGrid(), ProgramFirstHideableColumn, ProgramFirstToggledColumn, {}};
+  CreateColumnMenu(programColumns_, programPopup_, QStringLiteral("PopProg"));
   connect(popViewDefects_, &QAction::triggered, this, &TMainForm::DetailBtnClick);
   connect(popProgEdit_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(popProgInsert_, &QAction::triggered, this, &TMainForm::NewBtnClick);
@@ -230,19 +228,8 @@ void TMainForm::CreateGridPopups() {
   defectPopup_->addActions({popDefMove_, popDefCopy_, popDefGroup_});
   defectPopup_->addSeparator();
   defectPopup_->setDefaultAction(popDefEdit_);
-  defectColumnsMenu_ = defectPopup_->addMenu(QStringLiteral("C&olumns..."));
-  const QList<GridColumn> &defectColumns = defectModel_->columns();
-  for (int i = DefectFirstHideableColumn; i < defectColumns.size(); ++i)
-    defectColumnItems_.append(
-        AddColumnItem(defectColumnsMenu_, QStringLiteral("PopDef") + defectColumns[i].field, defectColumns[i]));
-  defectColumnsMenu_->addSeparator();
-  QAction *restoreDefects = defectColumnsMenu_->addAction(QStringLiteral("Restore All"));
-  for (QAction *item : defectColumnItems_)
-    connect(item, &QAction::triggered, this, [this, item](bool on) { ToggleColumn(item->data().toString(), on); });
-  connect(restoreDefects, &QAction::triggered, this, [this] {
-    ToggleColumn({}, true);
-    SetDefectColumnMenu();
-  });
+  defectColumns_ = {gridPanel_->defectGrid(), DefectFirstHideableColumn, DefectFirstToggledColumn, {}};
+  CreateColumnMenu(defectColumns_, defectPopup_, QStringLiteral("PopDef"));
   connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 

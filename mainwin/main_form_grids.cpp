@@ -11,7 +11,6 @@
 #include "defects/defect_overdue.h"
 #include "mainwin/grid_panel.h"
 #include "mainwin/query_table_model.h"
-#include "security/user_rights.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -40,53 +39,45 @@ int TMainForm::DefaultGridColumnWidth(TDataGrid *grid, int column) const {
                             grid->fontMetrics().horizontalAdvance(QLatin1Char('x')));
 }
 
-// Each column from `firstColumn` that shows the field (every one for an empty field)
-// gets its default width, or is hidden; the columns the user may not hide stay.
-void TMainForm::ToggleGridColumns(TDataGrid *grid, int firstColumn, const QString &field, bool show) {
+// Each column from the menu's first toggled one that shows the field (every one for an
+// empty field) gets its default width, or is hidden; the columns the user may not hide
+// stay.
+void TMainForm::ToggleGridColumns(const ColumnMenu &columns, const QString &field, bool show) {
   TRACE_ROUTINE("bugmain", "TMainForm.ToggleGridColumns");
+  TDataGrid *grid = columns.grid;
   const auto *model = static_cast<const QueryTableModel *>(grid->model());
-  const int firstHideable =
-      grid == gridPanel_->programGrid() ? ProgramFirstHideableColumn : DefectFirstHideableColumn;
   QHeaderView *header = grid->horizontalHeader();
-  for (int i = firstColumn; i < model->columns().size(); ++i) {
+  for (int i = columns.firstToggled; i < model->columns().size(); ++i) {
     if (!field.isEmpty() && model->columns()[i].field != field)
       continue;
     if (show) {
       header->setSectionHidden(i, false);
       header->resizeSection(i, DefaultGridColumnWidth(grid, i));
-    } else if (i >= firstHideable) {
+    } else if (i >= columns.firstHideable) {
       header->setSectionHidden(i, true);
     }
   }
   ResizeGrids();
 }
 
-void TMainForm::ToggleColumn(const QString &field, bool show) {
-  TRACE_ROUTINE("bugmain", "TMainForm.ToggleColumn");
-  ToggleGridColumns(gridPanel_->defectGrid(), DefectFirstToggledColumn, field, show);
-}
-
-void TMainForm::ToggleProgColumn(const QString &field, bool show) {
-  TRACE_ROUTINE("bugmain", "TMainForm.ToggleProgColumn");
-  ToggleGridColumns(gridPanel_->programGrid(), ProgramFirstToggledColumn, field, show);
+void TMainForm::SetColumnMenu(const ColumnMenu &columns) {
+  TRACE_ROUTINE("bugmain", "TMainForm.SetColumnMenu");
+  const auto *model = static_cast<const QueryTableModel *>(columns.grid->model());
+  const QHeaderView *header = columns.grid->horizontalHeader();
+  for (QAction *item : columns.items) {
+    const int column = model->columnForField(item->data().toString());
+    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
+  }
 }
 
 void TMainForm::SetDefectColumnMenu() {
   TRACE_ROUTINE("bugmain", "TMainForm.SetDefectColumnMenu");
-  const QHeaderView *header = defectGrid()->horizontalHeader();
-  for (QAction *item : defectColumnItems_) {
-    const int column = defectModel_->columnForField(item->data().toString());
-    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
-  }
+  SetColumnMenu(defectColumns_);
 }
 
 void TMainForm::SetProgramColumnMenu() {
   TRACE_ROUTINE("bugmain", "TMainForm.SetProgramColumnMenu");
-  const QHeaderView *header = programGrid()->horizontalHeader();
-  for (QAction *item : programColumnItems_) {
-    const int column = programModel_->columnForField(item->data().toString());
-    item->setChecked(!header->isSectionHidden(column) && header->sectionSize(column) > 0);
-  }
+  SetColumnMenu(programColumns_);
 }
 
 void TMainForm::SetDefectGridColumnWidths() {
@@ -178,33 +169,12 @@ int TMainForm::MarkedDefectRows() const {
 QList<DefectKey> TMainForm::MarkedDefects() const {
   TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
   db::Query *query = sets_.DefectQry.get();
-  if (!query || !query->isOpen() || query->isEmpty())
-    return {};
-  const int current = query->recordNumber();
-  QList<int> rows = gridPanel_->defectGrid()->marks().markedRows();
-  if (rows.isEmpty() && current >= 0)
-    rows.append(current);
-  const int product = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Product")));
-  const int release = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Release")));
-  const int program = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Program")));
-  const int defect = static_cast<int>(query->fieldNames().indexOf(QStringLiteral("Defect")));
-  QList<DefectKey> keys;
-  keys.reserve(rows.size());
-  for (int row : rows) {
-    if (row >= query->recordCount())
-      continue;
-    query->moveTo(row);
-    keys.append({query->value(product).toString(), query->value(release).toString(), query->value(program).toString(),
-                 query->value(defect).toLongLong()});
-  }
-  if (current >= 0)
-    query->moveTo(current);
-  return keys;
+  return query ? MarkedDefectKeys(*query, gridPanel_->defectGrid()->marks()) : QList<DefectKey>();
 }
 
 void TMainForm::CheckMultiRow() {
   TRACE_ROUTINE("bugmain", "TMainForm.CheckMultiRow");
-  const ViewRuleInputs inputs = RuleInputs();
+  const ViewRuleInputs inputs = CurrentViewRuleInputs();
   const MultiRowStates s = CheckMultiRowStates(MarkedDefectRows(), inputs);
   SetActionEnabled(popDefEdit_, s.editItem);
   SetActionEnabled(popDefDelete_, s.popupDelete);
@@ -226,7 +196,7 @@ void TMainForm::CheckMultiRow() {
 
 void TMainForm::CheckProgramPopup() {
   TRACE_ROUTINE("bugmain", "TMainForm.CheckProgramPopup");
-  const ProgramPopupStates s = ProgramPopupStatesFor(RuleInputs());
+  const ProgramPopupStates s = ProgramPopupStatesFor(CurrentViewRuleInputs());
   SetActionEnabled(popProgDelete_, s.deleteItem);
   SetActionEnabled(popProgInsert_, s.insertItem);
   SetActionEnabled(popProgMove_, s.moveItem);

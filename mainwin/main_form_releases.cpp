@@ -27,7 +27,6 @@
 
 namespace {
 
-
 // Hands the events of one object to a routine of the window.
 class EventHook : public QObject {
 public:
@@ -222,7 +221,7 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
     if (!UserCanAccessProduct(target.product)) {
       Ui().warn(QStringLiteral("You do not have permission to modify the selected product."));
     } else {
-      const DropMenuStates states = DropMenuStatesFor(mode_, RuleInputs());
+      const DropMenuStates states = DropMenuStatesFor(mode_, CurrentViewRuleInputs());
       SetActionEnabled(dropMoveItem_, states.move);
       SetActionEnabled(dropCopyItem_, states.copy);
       QMenu menu(this);

@@ -62,8 +62,10 @@ void TMainForm::SeekToDefect(const QString &product, const QString &release, con
   sets_.ProgramQry->locate(QStringLiteral("Program"), {program});
   ReloadLists(true, false);
   DetailBtnClick();
+  // The defect view has just read its list: the grid only moves to the defect, so a
+  // long list is not read a second time.
   sets_.DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), {product, release, program, defect});
-  RefreshCurrentDisplay();
+  ReloadLists(false, true);
   Ui().processEvents();
   defectGrid()->viewport()->update();
 }

@@ -1,6 +1,7 @@
 #include "mainwin/main_view_rules.h"
 
 #include "app/base/call_trace.h"
+#include "app/settings.h"
 #include "security/user_rights.h"
 #include "views/colors.h"
 
@@ -27,6 +28,15 @@ int Milliseconds(int count, int unitMs) {
 }
 
 }  // namespace
+
+ViewRuleInputs CurrentViewRuleInputs() {
+  TRACE_ROUTINE("bugmain", "CurrentViewRuleInputs");
+  ViewRuleInputs in;
+  in.mapiEnabled = Prefs().mapiServices;
+  in.showByRelease = Prefs().showByRelease;
+  in.hasRight = [](int position) { return UserHasRights(position); };
+  return in;
+}
 
 ViewControlStates ProgramViewStates(const ViewRuleInputs &inputs) {
   TRACE_ROUTINE("bugmain", "ProgramViewStates");

@@ -25,6 +25,8 @@ struct ViewRuleInputs {
   bool showByRelease = false;  // "Show By Release"
   std::function<bool(int)> hasRight;  // UserHasRights, positions of security/user_rights.h
 };
+// The inputs of this run: its preferences and the signed-in user's rights.
+ViewRuleInputs CurrentViewRuleInputs();
 
 // The state of every control that the view decides.
 struct ViewControlStates {

@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
+#include "app/help_pages.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 QToolButton *SpeedButton(QWidget *parent, const char *name, const char *caption, const char *hint) {
   auto *button = new QToolButton(parent);
@@ -95,16 +95,16 @@ void TSelectForm::CreateControls() {
   middle->addWidget(prodTree_, 1);
 
   auto *buttons = new QVBoxLayout;
-  helpBtn_ = new QPushButton(QStringLiteral("&Help"), this);
-  helpBtn_->setObjectName(QStringLiteral("HelpBtn"));
-  helpBtn_->setAutoDefault(false);
-  helpBtn_->setEnabled(false);  // no help page is shipped for the selector yet
-  cancelBtn_ = new QPushButton(QStringLiteral("&Cancel"), this);
-  cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
-  cancelBtn_->setAutoDefault(false);
+  auto *helpBtn = new QPushButton(QStringLiteral("&Help"), this);
+  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  helpBtn->setAutoDefault(false);
+  ConnectHelpButton(*helpBtn);
+  auto *cancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+  cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  cancelBtn->setAutoDefault(false);
   buttons->addWidget(selectBtn);
-  buttons->addWidget(helpBtn_);
-  buttons->addWidget(cancelBtn_);
+  buttons->addWidget(helpBtn);
+  buttons->addWidget(cancelBtn);
   buttons->addStretch(1);
   middle->addLayout(buttons);
   layout->addLayout(middle, 1);
@@ -114,7 +114,7 @@ void TSelectForm::CreateControls() {
   layout->addWidget(showHiddenChk_);
 
   connect(selectBtn, &QPushButton::clicked, this, &TSelectForm::SelectBtnClick);
-  connect(cancelBtn_, &QPushButton::clicked, this, &TSelectForm::reject);
+  connect(cancelBtn, &QPushButton::clicked, this, &TSelectForm::reject);
   connect(new_.button, &QAbstractButton::clicked, this, &TSelectForm::NewBtnClick);
   connect(edit_.button, &QAbstractButton::clicked, this, &TSelectForm::EditBtnClick);
   connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
@@ -162,10 +162,7 @@ void TSelectForm::ProdTreeChange() {
   selected.isRelease = IsReleaseNode(node);
   selected.productAccess = node && UserCanAccessProduct(NodeToRelease(node).product);
   selected.allowSelect = allowSelect_;
-  ViewRuleInputs inputs;
-  inputs.mapiEnabled = Prefs().mapiServices;
-  inputs.hasRight = [](int position) { return UserHasRights(position); };
-  states_ = SelectorButtonStatesFor(selected, inputs);
+  states_ = SelectorButtonStatesFor(selected, CurrentViewRuleInputs());
   SetCommandEnabled(select_, states_.select);
   SetCommandEnabled(new_, states_.newRelease);
   SetCommandEnabled(edit_, states_.edit);

@@ -15,7 +15,6 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QMenu;
-class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class TMainForm;
@@ -65,8 +64,6 @@ private:
 
   QTreeWidget *prodTree_ = nullptr;
   QCheckBox *showHiddenChk_ = nullptr;
-  QPushButton *helpBtn_ = nullptr;
-  QPushButton *cancelBtn_ = nullptr;
   QMenu *popup_ = nullptr;
   Command select_{};
   Command new_{};

@@ -1,9 +1,10 @@
 // What the lists' columns and marks decide without a window: finding a column by a
-// stored sort field, default widths, which column moves stay, and the marks of a long
-// list.
+// stored sort field, default widths, which column moves stay, the marks of a long list
+// and the defects they name.
 
 #include "mainwin/grid_columns.h"
 #include "mainwin/grid_marks.h"
+#include "tests/support/temp_data_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,24 @@ TEST(GridMarks, CountFollowsEveryChange) {
   EXPECT_EQ(marks.count(), 0);
   EXPECT_FALSE(marks.isMarked(0));
   EXPECT_TRUE(marks.markedRows().isEmpty());
+}
+
+TEST(GridMarks, MarkedRowsNameTheirDefectsElseTheCurrentOne) {
+  TempDataDirectory data;
+  for (const char *row : {"'b.exe', 7", "'a.exe', 2", "'a.exe', 5"})
+    data.database()->execute(QStringLiteral("INSERT INTO Defect (Product, Release, Program, Defect) VALUES "
+                                            "('P', 'R', %1)").arg(QLatin1String(row)));
+  db::Query rows(data.database(), "Select * from Defect Order By Defect Desc");
+  GridMarks marks;
+  EXPECT_TRUE(MarkedDefectKeys(rows, marks).isEmpty());  // closed
+  rows.open();
+  marks.reset(rows.recordCount());
+  rows.moveTo(1);
+  EXPECT_EQ(MarkedDefectKeys(rows, marks), (QList<DefectKey>{{"P", "R", "a.exe", 5}}));
+  marks.set(2, true);
+  marks.set(0, true);
+  EXPECT_EQ(MarkedDefectKeys(rows, marks), (QList<DefectKey>{{"P", "R", "b.exe", 7}, {"P", "R", "a.exe", 2}}));
+  EXPECT_EQ(rows.recordNumber(), 1);  // the current row stays
 }
 
 }  // namespace

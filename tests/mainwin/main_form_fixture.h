@@ -13,10 +13,12 @@
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/scripted_ui_services.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,6 +115,20 @@ protected:
     SetStartupFailed(false);
     SetCurrentUserId({});
     ResetCurrentUserRights();
+  }
+
+  // The window's item with this caption or object name; a failure when it has none.
+  QAction *item(const QString &captionOrName) const {
+    for (QAction *action : form->findChildren<QAction *>())
+      if (action->text() == captionOrName || action->objectName() == captionOrName)
+        return action;
+    ADD_FAILURE() << "no item " << captionOrName.toStdString();
+    return nullptr;
+  }
+
+  static void pressKey(QWidget *target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
   }
 
   static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000) {

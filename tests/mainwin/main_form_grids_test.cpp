@@ -131,13 +131,6 @@ protected:
     mouse(grid, QEvent::MouseButtonRelease, cellCentre(grid, row, column), button, keys);
   }
 
-  QAction *item(const QString &text) const {
-    for (QAction *action : form->findChildren<QAction *>())
-      if (action->text() == text)
-        return action;
-    return nullptr;
-  }
-
   QAction *named(const char *name) const { return form->findChild<QAction *>(QString::fromLatin1(name)); }
 
   QStringList markedDefects() const {

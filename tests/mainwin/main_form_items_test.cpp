@@ -20,19 +20,6 @@ namespace {
 
 class MainFormItemsTest : public MainFormTest {
 protected:
-  QAction *item(const QString &text) {
-    for (QAction *action : form->findChildren<QAction *>())
-      if (action->text() == text)
-        return action;
-    ADD_FAILURE() << text.toStdString();
-    return nullptr;
-  }
-
-  static void pressKey(QWidget *target, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-  }
-
   static QString cell(QTableView *grid, int row, int column) {
     return grid->model()->index(row, column).data().toString();
   }

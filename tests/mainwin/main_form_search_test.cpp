@@ -20,14 +20,6 @@
 
 namespace {
 
-QAction *MenuItem(TMainForm &form, const QString &text) {
-  for (QAction *action : form.findChildren<QAction *>())
-    if (action->text() == text)
-      return action;
-  ADD_FAILURE() << "no item " << text.toStdString();
-  return nullptr;
-}
-
 QStringList RadioCaptions(QWidget &window) {
   QStringList captions;
   for (QRadioButton *choice : window.findChildren<QRadioButton *>())
@@ -59,7 +51,7 @@ protected:
   }
 
   // Opens the Find window with Ctrl+F's item, fills it and presses "&Search".
-  void find(TMainForm &f, const QString &text, SearchScope scope = SearchScope::CurrentRelease) {
+  void find(const QString &text, SearchScope scope = SearchScope::CurrentRelease) {
     WhenModalShown([&](QWidget &modal) {
       modal.findChild<QLineEdit *>("SearchText")->setText(text);
       modal.findChild<QComboBox *>("FieldList")->setCurrentText("Summary");
@@ -68,10 +60,10 @@ protected:
           ->setChecked(true);
       modal.findChild<QPushButton *>("SearchBtn")->click();
     });
-    MenuItem(f, "&Find Defect...")->trigger();
+    item("&Find Defect...")->trigger();
   }
 
-  void findNext(TMainForm &f) { MenuItem(f, "Find Ne&xt")->trigger(); }
+  void findNext() { item("Find Ne&xt")->trigger(); }
 
   // The defect shown as current: release, program and number.
   QString current() const { return CurRelease() + " " + CurProgram() + " " + CurDefect(); }
@@ -81,8 +73,8 @@ TEST_F(MainFormSearchTest, FindWindowStartsFromTheLastSearch) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  EXPECT_EQ(MenuItem(f, "&Find Defect...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_EQ(MenuItem(f, "Find Ne&xt")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(item("&Find Defect...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(item("Find Ne&xt")->shortcut(), QKeySequence(Qt::Key_F3));
 
   // The first time: no text, the current release, "Summary".
   WhenModalShown([](QWidget &modal) {
@@ -106,7 +98,7 @@ TEST_F(MainFormSearchTest, FindWindowStartsFromTheLastSearch) {
     Radio(modal, "Search all releases in current product")->setChecked(true);
     modal.findChild<QPushButton *>("SearchBtn")->click();
   });
-  MenuItem(f, "&Find Defect...")->trigger();
+  item("&Find Defect...")->trigger();
   EXPECT_EQ(current(), "2.0 tool.exe 3");
 
   // Cancel leaves the stored search as it was.
@@ -117,7 +109,7 @@ TEST_F(MainFormSearchTest, FindWindowStartsFromTheLastSearch) {
     modal.findChild<QLineEdit *>("SearchText")->setText("changed");
     modal.findChild<QPushButton *>("CancelBtn")->click();
   });
-  MenuItem(f, "&Find Defect...")->trigger();
+  item("&Find Defect...")->trigger();
   EXPECT_EQ(f.lastSearch().text, "TOOL");
   EXPECT_EQ(current(), "2.0 tool.exe 3");
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
@@ -127,21 +119,21 @@ TEST_F(MainFormSearchTest, SearchAndFindNextWalkTheDefectsOfTheRelease) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  find(f, "DEFECT NUMBER");  // the summaries are written in lower case after the first word
+  find("DEFECT NUMBER");  // the summaries are written in lower case after the first word
   EXPECT_EQ(f.mode(), MainViewMode::Defects);
   EXPECT_EQ(current(), "2.0 app.exe 1");
   EXPECT_EQ(f.defectGrid()->currentIndex().row(), 0);
 
-  findNext(f);  // in the defect view: after the current defect
+  findNext();  // in the defect view: after the current defect
   EXPECT_EQ(current(), "2.0 app.exe 2");
   EXPECT_EQ(f.defectGrid()->currentIndex().row(), 1);
-  findNext(f);
+  findNext();
   EXPECT_EQ(current(), "2.0 tool.exe 3");
   EXPECT_EQ(f.statusPanelText(3), "1 defects listed.");
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 
   // Nothing after the last: told so, and the context stays.
-  findNext(f);
+  findNext();
   EXPECT_TRUE(ui.shown(MessageKind::Information, "No matching defects were found."));
   EXPECT_EQ(f.mode(), MainViewMode::Defects);
   EXPECT_EQ(current(), "2.0 tool.exe 3");
@@ -151,12 +143,12 @@ TEST_F(MainFormSearchTest, FindNextInTheProgramViewStartsAtTheCurrentProgram) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  find(f, "defect number");
-  findNext(f);
+  find("defect number");
+  findNext();
   ASSERT_EQ(current(), "2.0 app.exe 2");
   f.SummaryBtnClick();
   ASSERT_EQ(CurProgram(), "app.exe");
-  findNext(f);  // from app.exe's first defect again
+  findNext();  // from app.exe's first defect again
   EXPECT_EQ(current(), "2.0 app.exe 1");
   EXPECT_EQ(f.mode(), MainViewMode::Defects);
 }
@@ -167,7 +159,7 @@ TEST_F(MainFormSearchTest, NothingFoundKeepsTheContext) {
   TMainForm &f = start();
   ASSERT_EQ(CurRelease(), "2.0");
   ui.clearRecord();
-  find(f, "printing");  // only in 3.0, and the search stays in 2.0
+  find("printing");  // only in 3.0, and the search stays in 2.0
   EXPECT_EQ(ui.texts(), QStringList{"No matching defects were found."});
   EXPECT_EQ(CurRelease(), "2.0");
   EXPECT_EQ(f.mode(), MainViewMode::Programs);
@@ -184,13 +176,13 @@ TEST_F(MainFormSearchTest, SearchingAllReleasesMovesToTheReleaseOfTheDefectFound
   ui.clearRecord();
 
   // Found in the release already current: the view stays.
-  find(f, "number 3", SearchScope::AllReleases);
+  find("number 3", SearchScope::AllReleases);
   EXPECT_EQ(current(), "2.0 tool.exe 3");
   EXPECT_EQ(f.statusPanelText(2), "Mine");
   EXPECT_EQ(f.rememberedRelease(), "2.0");
 
   // Found in another release: that release becomes the context, without a view.
-  find(f, "PRINTING", SearchScope::AllReleases);
+  find("PRINTING", SearchScope::AllReleases);
   EXPECT_EQ(CurProduct(), "Tracker");
   EXPECT_EQ(current(), "3.0 app.exe 7");
   EXPECT_EQ(f.mode(), MainViewMode::Defects);
@@ -205,7 +197,7 @@ TEST_F(MainFormSearchTest, ColorViewOffersTheChoicesOfTheListShown) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  QAction *colorView = MenuItem(f, "C&olor View");
+  QAction *colorView = item("C&olor View");
   ASSERT_TRUE(colorView->isEnabled());
   EXPECT_EQ(colorView->toolTip(), "Color Mode");
 

@@ -30,11 +30,6 @@ std::optional<RegistryValue> ReadDisplay(const QString &name) {
   return key ? key->value(name) : std::nullopt;
 }
 
-void PressKey(QWidget *target, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-}
-
 void SelectRow(QTableView *grid, int row) {
   grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -74,9 +69,9 @@ TEST_F(MainFormTest, KeysAndButtonsSwitchBetweenProgramsAndDefects) {
   EXPECT_EQ(CurProgram(), "tool.exe");
 
   // Backspace in the program view does nothing; Enter opens the program's defects.
-  PressKey(f.programGrid(), Qt::Key_Backspace);
+  pressKey(f.programGrid(), Qt::Key_Backspace);
   EXPECT_EQ(f.mode(), MainViewMode::Programs);
-  PressKey(f.programGrid(), Qt::Key_Return);
+  pressKey(f.programGrid(), Qt::Key_Return);
   ASSERT_EQ(f.mode(), MainViewMode::Defects);
   EXPECT_EQ(f.statusPanelText(0), "Viewing Defects");
   EXPECT_EQ(f.statusPanelText(3), "1 defects listed.");
@@ -86,7 +81,7 @@ TEST_F(MainFormTest, KeysAndButtonsSwitchBetweenProgramsAndDefects) {
   EXPECT_EQ(f.programList()->currentText(), "tool.exe");
 
   // Escape goes back and the program row is still the current one.
-  PressKey(f.defectGrid(), Qt::Key_Escape);
+  pressKey(f.defectGrid(), Qt::Key_Escape);
   ASSERT_EQ(f.mode(), MainViewMode::Programs);
   EXPECT_EQ(f.statusPanelText(3), "2 programs listed.");
   EXPECT_EQ(CurProgram(), "tool.exe");
@@ -106,7 +101,7 @@ TEST_F(MainFormTest, DefectViewNeedsAProgram) {
   TMainForm &f = start();
   ASSERT_FALSE(StartupFailed());
   EXPECT_EQ(f.statusPanelText(3), "0 programs listed.");
-  PressKey(f.programGrid(), Qt::Key_Return);
+  pressKey(f.programGrid(), Qt::Key_Return);
   EXPECT_EQ(f.mode(), MainViewMode::Programs);
   EXPECT_TRUE(ui.shown(MessageKind::Information, "A program has not been selected."));
 }
@@ -344,12 +339,6 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  auto item = [&f](const QString &text) -> QAction * {
-    for (QAction *action : f.findChildren<QAction *>())
-      if (action->text() == text)
-        return action;
-    return nullptr;
-  };
   for (const char *text : {"&Delete Current Item", "&Preferences...", "Release Summary", "&Import Remote Defects"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
@@ -362,7 +351,7 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   }
   EXPECT_FALSE(item("&Programs")->isEnabled());  // already in the program view
   // Delete is taken by the window, and does nothing while its item is off.
-  PressKey(f.programGrid(), Qt::Key_Delete);
+  pressKey(f.programGrid(), Qt::Key_Delete);
   EXPECT_EQ(f.programModel()->rowCount(), 2);
   EXPECT_TRUE(ui.messages().empty());
 }

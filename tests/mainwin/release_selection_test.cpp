@@ -111,17 +111,10 @@ protected:
     QApplication::processEvents();
   }
 
-  static QAction *item(TMainForm &f, const QString &textOrName) {
-    for (QAction *action : f.findChildren<QAction *>())
-      if (action->text() == textOrName || action->objectName() == textOrName)
-        return action;
-    return nullptr;
-  }
-
-  static QStringList recentItems(TMainForm &f) {
+  QStringList recentItems() const {
     QStringList shown;
     for (int slot = 0; slot < MRUSlotCount; ++slot)
-      if (QAction *action = item(f, "MRURel" + QString::number(slot)); action->isVisible())
+      if (QAction *action = item("MRURel" + QString::number(slot)); action->isVisible())
         shown << action->text();
     return shown;
   }
@@ -205,7 +198,7 @@ TEST_F(ReleaseSelectionTest, TheReleasesPanelChangesTheContext) {
   // Refresh shows what other stations added; a hidden panel holds nothing.
   execute({"INSERT INTO Release (Product, Release, Description, Hidden) VALUES ('Gamma', '1.0', 'New', False)"});
   EXPECT_EQ(productNode(tree, "Gamma"), nullptr);
-  item(f, "R&efresh")->trigger();
+  item("R&efresh")->trigger();
   EXPECT_NE(ReleaseToNode(*tree, "Gamma", "1.0"), nullptr);
   f.ShowReleasesPanel(false);
   EXPECT_EQ(tree->topLevelItemCount(), 0);
@@ -245,9 +238,9 @@ TEST_F(ReleaseSelectionTest, AProductTheUserMayNotOpenStaysClosedEverywhere) {
   }
 
   // A recent release in it, chosen when the user still had the right.
-  ASSERT_EQ(recentItems(f), QStringList{"Beta 1.0 - Other"});
+  ASSERT_EQ(recentItems(), QStringList{"Beta 1.0 - Other"});
   ui.clearRecord();
-  item(f, "MRURel0")->trigger();
+  item("MRURel0")->trigger();
   EXPECT_TRUE(ui.shown(MessageKind::Warning, warning));
   EXPECT_EQ(CurProduct(), "Alpha");
 
@@ -301,7 +294,7 @@ TEST_F(ReleaseSelectionTest, RowsDroppedOnAReleaseOfferTheMoveAndCopyMenu) {
 TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
   seedProducts();
   signInAs("guest", {Right::ReleaseCreate, Right::ReleaseModify, Right::ReleaseDelete}, "Alpha");
-  TMainForm &f = startOn("Alpha", "1.0");
+  startOn("Alpha", "1.0");
   ui.clearRecord();
   bool driven = false;
   WhenModalShown([&](QWidget &modal) {
@@ -334,7 +327,7 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_TRUE(modal.isVisible());
     s.button("CancelBtn")->click();
   });
-  item(f, "Products && &Releases")->trigger();
+  item("Products && &Releases")->trigger();
   EXPECT_TRUE(driven);
   EXPECT_EQ(CurProduct(), "Alpha");
   EXPECT_EQ(CurRelease(), "1.0");
@@ -377,18 +370,18 @@ TEST_F(ReleaseSelectionTest, HiddenReleasesShowOnlyWithTheBoxAndAHiddenContextSt
 TEST_F(ReleaseSelectionTest, SelectedReleasesBecomeRecentReleasesOfTheViewMenu) {
   seedProducts();
   TMainForm &f = startOn("Alpha", "1.0");
-  EXPECT_FALSE(item(f, "MRUSep")->isVisible());
+  EXPECT_FALSE(item("MRUSep")->isVisible());
   f.ApplyFilter("Mine");
   f.DetailBtnClick();
 
   // Selecting the release already current still starts over: program view, no view.
   WhenModalShown([](QWidget &modal) { Selector(modal).button("SelectBtn")->click(); });
-  item(f, "Products && &Releases")->trigger();
+  item("Products && &Releases")->trigger();
   EXPECT_EQ(f.mode(), MainViewMode::Programs);
   EXPECT_EQ(f.statusPanelText(2), "No View Applied");
   EXPECT_EQ(GetMRURelease(0), (RecentRelease{"Alpha", "1.0", "Alpha 1.0 - First"}));
-  EXPECT_TRUE(item(f, "MRUSep")->isVisible());
-  EXPECT_EQ(recentItems(f), QStringList{"Alpha 1.0 - First"});
+  EXPECT_TRUE(item("MRUSep")->isVisible());
+  EXPECT_EQ(recentItems(), QStringList{"Alpha 1.0 - First"});
 
   // A character key: on a product it opens or closes it, on a release it selects.
   WhenModalShown([](QWidget &modal) {
@@ -400,33 +393,34 @@ TEST_F(ReleaseSelectionTest, SelectedReleasesBecomeRecentReleasesOfTheViewMenu) 
     s.tree()->setCurrentItem(beta->child(0));
     s.key("x");
   });
-  item(f, "Products && &Releases")->trigger();
+  item("Products && &Releases")->trigger();
   EXPECT_EQ(CurProduct(), "Beta");
   EXPECT_EQ(f.releaseTree()->currentItem(), ReleaseToNode(*f.releaseTree(), "Beta", "1.0"));
-  EXPECT_EQ(recentItems(f), (QStringList{"Beta 1.0 - Other", "Alpha 1.0 - First"}));
+  EXPECT_EQ(recentItems(), (QStringList{"Beta 1.0 - Other", "Alpha 1.0 - First"}));
 
   // A recent item changes to its release and moves it to the top.
-  item(f, "MRURel1")->trigger();
+  item("MRURel1")->trigger();
   EXPECT_EQ(CurProduct(), "Alpha");
-  EXPECT_EQ(recentItems(f), (QStringList{"Alpha 1.0 - First", "Beta 1.0 - Other"}));
+  EXPECT_EQ(recentItems(), (QStringList{"Alpha 1.0 - First", "Beta 1.0 - Other"}));
 
   // One deleted meanwhile: nothing happens, and nothing is said.
   execute({"DELETE FROM Release WHERE Product = 'Beta'"});
   ui.clearRecord();
-  item(f, "MRURel1")->trigger();
+  item("MRURel1")->trigger();
   EXPECT_EQ(CurProduct(), "Alpha");
-  EXPECT_EQ(recentItems(f), (QStringList{"Alpha 1.0 - First", "Beta 1.0 - Other"}));
+  EXPECT_EQ(recentItems(), (QStringList{"Alpha 1.0 - First", "Beta 1.0 - Other"}));
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 
-  item(f, "&Clear MRU List")->trigger();
-  EXPECT_TRUE(recentItems(f).isEmpty());
-  EXPECT_FALSE(item(f, "MRUSep")->isVisible());
+  item("&Clear MRU List")->trigger();
+  EXPECT_TRUE(recentItems().isEmpty());
+  EXPECT_FALSE(item("MRUSep")->isVisible());
   EXPECT_FALSE(GetMRURelease(0));
 
   // The menu is built from the registry at start.
   PushMRURelease("Alpha", "2.0", "Alpha 2.0 - Second");
   closeForm();
-  EXPECT_EQ(recentItems(startOn("Alpha", "1.0")), QStringList{"Alpha 2.0 - Second"});
+  startOn("Alpha", "1.0");
+  EXPECT_EQ(recentItems(), QStringList{"Alpha 2.0 - Second"});
 }
 
 TEST_F(ReleaseSelectionTest, SelectingAReleaseAnotherStationDeletedKeepsTheSelectorOpen) {
@@ -480,7 +474,7 @@ TEST_F(ReleaseSelectionTest, LeavingTheSelectorWithNoReleaseLeftLeavesTheProgram
     ui.queueAnswer(AskYes);
     Selector(modal).button("CancelBtn")->click();
   });
-  item(f, "Products && &Releases")->trigger();
+  item("Products && &Releases")->trigger();
   EXPECT_TRUE(ui.shown(MessageKind::Error, "There are no products or releases to choose from.  Are you sure you "
                                            "want to exit Faultbook?"));
   EXPECT_FALSE(f.isVisible());
@@ -519,7 +513,7 @@ TEST_F(ReleaseSelectionTest, ANewInstallationMakesItsFirstReleaseInTheSelector) 
   EXPECT_EQ(CurRelease(), "1.0");
   EXPECT_EQ(releaseLabel(), "Widgets 1.0 - First release");
   EXPECT_EQ(f.releaseTree()->currentItem(), ReleaseToNode(*f.releaseTree(), "Widgets", "1.0"));
-  EXPECT_EQ(recentItems(f), QStringList({"Widgets 1.0 - First release"}));
+  EXPECT_EQ(recentItems(), QStringList({"Widgets 1.0 - First release"}));
 }
 
 TEST_F(ReleaseSelectionTest, EditingAnotherReleaseInTheSelectorKeepsTheContext) {
@@ -545,7 +539,7 @@ TEST_F(ReleaseSelectionTest, EditingAnotherReleaseInTheSelectorKeepsTheContext) 
     EXPECT_EQ(CurProduct(), "Alpha");  // the editor moved the release table; the context is back
     s.button("CancelBtn")->click();
   });
-  item(f, "Products && &Releases")->trigger();
+  item("Products && &Releases")->trigger();
   EXPECT_EQ(CurProduct(), "Alpha");
   EXPECT_EQ(CurRelease(), "1.0");
   EXPECT_EQ(ReleaseToNode(*f.releaseTree(), "Beta", "1.0")->text(0), "1.0     [Renamed]");
