@@ -30,10 +30,6 @@ namespace {
 constexpr int ProductWidth = 20;  // the Product field
 constexpr int ReleaseWidth = 20;
 
-constexpr ReleaseListPage Pages[ReleaseListPageCount] = {
-    ReleaseListPage::ReleaseStatus, ReleaseListPage::ProgramStatus, ReleaseListPage::DefectStatus,
-    ReleaseListPage::DefectNature, ReleaseListPage::DefectSeverity};
-
 // The object names of the list boxes: the record's fields they show.
 constexpr const char *ListEditNames[ReleaseListPageCount] = {"ProdStatusList", "ProgStatusList", "StatusList",
                                                              "NatureList", "SeverityList"};
@@ -86,7 +82,7 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
 
   ListPages = new QTabWidget;
   ListPages->setObjectName(QStringLiteral("ListPages"));
-  for (const ReleaseListPage page : Pages) {
+  for (const ReleaseListPage page : ReleaseListPages) {
     auto *edit = new QPlainTextEdit;
     const int index = static_cast<int>(page);
     edit->setObjectName(QLatin1String(ListEditNames[index]));
@@ -282,7 +278,7 @@ void TReleaseForm::ListEdited(ReleaseListPage page) {
 }
 
 ReleaseListPage TReleaseForm::shownPage() const {
-  return Pages[qBound(0, ListPages->currentIndex(), ReleaseListPageCount - 1)];
+  return ReleaseListPages[qBound(0, ListPages->currentIndex(), ReleaseListPageCount - 1)];
 }
 
 QPlainTextEdit *TReleaseForm::ListEdit(ReleaseListPage page) const {
@@ -309,7 +305,7 @@ void TReleaseForm::SetColorsBtnClick() {
 
 ReleaseLists TReleaseForm::ShownLists() const {
   ReleaseLists lists = colorLists_;
-  for (const ReleaseListPage page : Pages)
+  for (const ReleaseListPage page : ReleaseListPages)
     PageList(lists, page) = LinesOf(*ListEdit(page));
   return lists;
 }
@@ -317,7 +313,7 @@ ReleaseLists TReleaseForm::ShownLists() const {
 void TReleaseForm::ShowLists(const ReleaseLists &lists) {
   TRACE_ROUTINE("releaseform", "TReleaseForm.ShowLists");
   showingLists_ = true;
-  for (const ReleaseListPage page : Pages) {
+  for (const ReleaseListPage page : ReleaseListPages) {
     const QString text = PageList(lists, page).join(QLatin1Char('\n'));
     if (ListEdit(page)->toPlainText() != text)
       ListEdit(page)->setPlainText(text);
