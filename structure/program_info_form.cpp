@@ -5,6 +5,7 @@
 #include "app/base/ui_services.h"
 #include "app/settings.h"
 #include "data/conversion_errors.h"
+#include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "defects/calendar_form.h"
@@ -22,6 +23,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The boxes of the file's time and size, which are converted before they are stored.
+constexpr int TimeLength = 10;
+constexpr int SizeLength = 10;
+
+int ProgramFieldWidth(const char *field) {
+  return db::TextFieldWidth(QStringLiteral("Program"), QLatin1String(field));
+}
 
 QLineEdit *NewEdit(const char *name, int maxLength, QWidget *parent) {
   auto *edit = new QLineEdit(parent);
@@ -71,11 +80,11 @@ void TProgramInfoForm::FormCreate() {
   moveBtn_ = new QPushButton(QStringLiteral("&Move..."), programGrp);
   moveBtn_->setObjectName(QStringLiteral("MoveBtn"));
   moveBtn_->setEnabled(false);
-  programEdit_ = NewEdit("ProgramEdit", ProgramNameLength, programGrp);
+  programEdit_ = NewEdit("ProgramEdit", ProgramFieldWidth("Program"), programGrp);
   statusCombo_ = new QComboBox(programGrp);
   statusCombo_->setObjectName(QStringLiteral("StatusCombo"));
   statusCombo_->setEditable(false);
-  descriptionEdit_ = NewEdit("DescriptionEdit", ProgramDescriptionLength, programGrp);
+  descriptionEdit_ = NewEdit("DescriptionEdit", ProgramFieldWidth("Description"), programGrp);
 
   auto *releaseRow = new QHBoxLayout;
   releaseRow->addWidget(releaseEdit_, 1);
@@ -93,8 +102,8 @@ void TProgramInfoForm::FormCreate() {
   dateBtn_ = new QToolButton(fileGrp);
   dateBtn_->setObjectName(QStringLiteral("DateBtn"));
   dateBtn_->setText(QStringLiteral("..."));
-  timeEdit_ = NewEdit("TimeEdit", ProgramTimeLength, fileGrp);
-  sizeEdit_ = NewEdit("SizeEdit", ProgramSizeLength, fileGrp);
+  timeEdit_ = NewEdit("TimeEdit", TimeLength, fileGrp);
+  sizeEdit_ = NewEdit("SizeEdit", SizeLength, fileGrp);
   sizeEdit_->setAlignment(Qt::AlignLeft);
   sizeEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sizeEdit_));
   findBtn_ = new QPushButton(QStringLiteral("Find..."), fileGrp);

@@ -5,6 +5,7 @@
 #include "data/characters.h"
 #include "data/conversion_errors.h"
 #include "data/data_access.h"
+#include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/notification_rules.h"
@@ -117,9 +118,10 @@ ProgramEntry ProgramEdit::takeFile(const ProgramEntry &entry, const FileDetails 
   taken.exeSize = file.size;
   if (newProgram_) {
     const QString name = QFileInfo(file.fileName).fileName();
-    if (name.size() > ProgramNameLength)
+    const int nameWidth = db::TextFieldWidth(table_.tableName(), ProgramField);
+    if (name.size() > nameWidth)
       Ui().warn(QStringLiteral("The file name \"") + name + QStringLiteral("\" is longer than the ") +
-                QString::number(ProgramNameLength) +
+                QString::number(nameWidth) +
                 QStringLiteral(" characters a program name can have, so the program name was left as it was."));
     else
       taken.program = programName(name);

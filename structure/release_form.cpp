@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "data/characters.h"
 #include "data/data_access.h"
+#include "data/data_model.h"
 #include "data/engine.h"
 #include "security/user_rights.h"
 #include "structure/copy_rel_form.h"
@@ -27,12 +28,13 @@
 
 namespace {
 
-constexpr int ProductWidth = 20;  // the Product field
-constexpr int ReleaseWidth = 20;
-
 // The object names of the list boxes: the record's fields they show.
 constexpr const char *ListEditNames[ReleaseListPageCount] = {"ProdStatusList", "ProgStatusList", "StatusList",
                                                              "NatureList", "SeverityList"};
+
+int ReleaseFieldWidth(const char *field) {
+  return db::TextFieldWidth(QStringLiteral("Release"), QLatin1String(field));
+}
 
 QLineEdit *NewEdit(const char *name, int maxLength = 0) {
   auto *edit = new QLineEdit;
@@ -66,17 +68,17 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   ProductBox->setInsertPolicy(QComboBox::NoInsert);
   // Completion would change the letters typed to those of a listed product.
   ProductBox->setCompleter(nullptr);
-  ProductBox->lineEdit()->setMaxLength(ProductWidth);
+  ProductBox->lineEdit()->setMaxLength(ReleaseFieldWidth("Product"));
   ProductBox->lineEdit()->installEventFilter(this);
-  ReleaseEdit = NewEdit("ReleaseEdit", ReleaseWidth);
+  ReleaseEdit = NewEdit("ReleaseEdit", ReleaseFieldWidth("Release"));
   StatusBox = new QComboBox;
   StatusBox->setObjectName(QStringLiteral("StatusBox"));
   HiddenChk = new QCheckBox(QStringLiteral("Hidden"));
   HiddenChk->setObjectName(QStringLiteral("HiddenChk"));
-  DescriptionEdit = NewEdit("DescriptionEdit", 40);
-  NotesEdit = NewEdit("NotesEdit", 80);
-  Responsible1Edit = NewEdit("Responsible1Edit", 20);
-  Responsible2Edit = NewEdit("Responsible2Edit", 20);
+  DescriptionEdit = NewEdit("DescriptionEdit", ReleaseFieldWidth("Description"));
+  NotesEdit = NewEdit("NotesEdit", ReleaseFieldWidth("Notes"));
+  Responsible1Edit = NewEdit("Responsible1Edit", ReleaseFieldWidth("Responsible1"));
+  Responsible2Edit = NewEdit("Responsible2Edit", ReleaseFieldWidth("Responsible2"));
   StartDateEdit = NewEdit("StartDateEdit");
   DeliveryDateEdit = NewEdit("DeliveryDateEdit");
 
@@ -232,7 +234,7 @@ bool TReleaseForm::ProductKeyPress(QKeyEvent *event) {
   if (typed.isEmpty() || !typed.at(0).isPrint())
     return false;  // Backspace, Enter and the control keys do their own work
   QLineEdit *edit = ProductBox->lineEdit();
-  if (edit->text().size() - edit->selectedText().size() >= ProductWidth) {
+  if (edit->text().size() - edit->selectedText().size() >= edit->maxLength()) {
     Ui().beep(BeepKind::Default);
     return true;
   }

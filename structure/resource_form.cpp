@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/help_pages.h"
+#include "data/data_model.h"
 #include "structure/resource_setup.h"
 
 #include <QGroupBox>
@@ -47,7 +48,7 @@ void TResourceForm::FormCreate() {
   auto *informationGrp = new QGroupBox(QStringLiteral("Resource Information"), this);
   eMailAddrEdit_ = new QLineEdit(informationGrp);
   eMailAddrEdit_->setObjectName(QStringLiteral("EMailAddrEdit"));
-  eMailAddrEdit_->setMaxLength(ResourceAddressLength);
+  eMailAddrEdit_->setMaxLength(db::TextFieldWidth(QStringLiteral("Resource"), QStringLiteral("EMailAddr")));
   auto *informationColumn = new QVBoxLayout(informationGrp);
   informationColumn->addWidget(new QLabel(QStringLiteral("E-Mail Address"), informationGrp));
   informationColumn->addWidget(eMailAddrEdit_);
