@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
+#include "app/named_controls.h"
 #include "app/settings.h"
 #include "data/characters.h"
 #include "data/data_access.h"
@@ -36,20 +37,6 @@ int ReleaseFieldWidth(const char *field) {
   return db::TextFieldWidth(QStringLiteral("Release"), QLatin1String(field));
 }
 
-QLineEdit *NewEdit(const char *name, int maxLength = 0) {
-  auto *edit = new QLineEdit;
-  edit->setObjectName(QLatin1String(name));
-  if (maxLength > 0)
-    edit->setMaxLength(maxLength);
-  return edit;
-}
-
-QPushButton *NewButton(const QString &caption, const char *name) {
-  auto *button = new QPushButton(caption);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
 QStringList LinesOf(const QPlainTextEdit &edit) {
   return edit.toPlainText().split(QLatin1Char('\n'));
 }
@@ -70,17 +57,17 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   ProductBox->setCompleter(nullptr);
   ProductBox->lineEdit()->setMaxLength(ReleaseFieldWidth("Product"));
   ProductBox->lineEdit()->installEventFilter(this);
-  ReleaseEdit = NewEdit("ReleaseEdit", ReleaseFieldWidth("Release"));
+  ReleaseEdit = NamedEdit("ReleaseEdit", ReleaseFieldWidth("Release"));
   StatusBox = new QComboBox;
   StatusBox->setObjectName(QStringLiteral("StatusBox"));
   HiddenChk = new QCheckBox(QStringLiteral("Hidden"));
   HiddenChk->setObjectName(QStringLiteral("HiddenChk"));
-  DescriptionEdit = NewEdit("DescriptionEdit", ReleaseFieldWidth("Description"));
-  NotesEdit = NewEdit("NotesEdit", ReleaseFieldWidth("Notes"));
-  Responsible1Edit = NewEdit("Responsible1Edit", ReleaseFieldWidth("Responsible1"));
-  Responsible2Edit = NewEdit("Responsible2Edit", ReleaseFieldWidth("Responsible2"));
-  StartDateEdit = NewEdit("StartDateEdit");
-  DeliveryDateEdit = NewEdit("DeliveryDateEdit");
+  DescriptionEdit = NamedEdit("DescriptionEdit", ReleaseFieldWidth("Description"));
+  NotesEdit = NamedEdit("NotesEdit", ReleaseFieldWidth("Notes"));
+  Responsible1Edit = NamedEdit("Responsible1Edit", ReleaseFieldWidth("Responsible1"));
+  Responsible2Edit = NamedEdit("Responsible2Edit", ReleaseFieldWidth("Responsible2"));
+  StartDateEdit = NamedEdit("StartDateEdit");
+  DeliveryDateEdit = NamedEdit("DeliveryDateEdit");
 
   ListPages = new QTabWidget;
   ListPages->setObjectName(QStringLiteral("ListPages"));
@@ -96,15 +83,15 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   }
   ListEdits[static_cast<int>(ReleaseListPage::ReleaseStatus)]->installEventFilter(this);
 
-  EditListBtn = NewButton(QStringLiteral("Edit &List"), "EditListBtn");
-  DefaultListBtn = NewButton(QStringLiteral("D&efault List"), "DefaultListBtn");
-  DefaultAllBtn = NewButton(QStringLiteral("&Default All"), "DefaultAllBtn");
-  CopyListBtn = NewButton(QStringLiteral("Co&py List..."), "CopyListBtn");
-  CopyAllBtn = NewButton(QStringLiteral("Copy &All..."), "CopyAllBtn");
-  SetColorsBtn = NewButton(QStringLiteral("&Set Colors..."), "SetColorsBtn");
-  OKBtn = NewButton(QStringLiteral("OK"), "OKBtn");
+  EditListBtn = NamedButton(QStringLiteral("Edit &List"), "EditListBtn");
+  DefaultListBtn = NamedButton(QStringLiteral("D&efault List"), "DefaultListBtn");
+  DefaultAllBtn = NamedButton(QStringLiteral("&Default All"), "DefaultAllBtn");
+  CopyListBtn = NamedButton(QStringLiteral("Co&py List..."), "CopyListBtn");
+  CopyAllBtn = NamedButton(QStringLiteral("Copy &All..."), "CopyAllBtn");
+  SetColorsBtn = NamedButton(QStringLiteral("&Set Colors..."), "SetColorsBtn");
+  OKBtn = NamedButton(QStringLiteral("OK"), "OKBtn");
   OKBtn->setDefault(true);
-  CancelBtn = NewButton(QStringLiteral("Cancel"), "CancelBtn");
+  CancelBtn = NamedButton(QStringLiteral("Cancel"), "CancelBtn");
 
   auto *names = new QGridLayout;
   names->addWidget(new QLabel(QStringLiteral("Product")), 0, 0);
@@ -247,22 +234,13 @@ bool TReleaseForm::ProductKeyPress(QKeyEvent *event) {
 void TReleaseForm::ProductChange() {
   TRACE_ROUTINE("releaseform", "TReleaseForm.ProductChange");
   if (isNew_)
-    ForceCase(ProductBox->lineEdit(), productTextCase_);
+    RewriteEditText(*ProductBox->lineEdit(), ForceTextCase(ProductBox->lineEdit()->text(), productTextCase_));
 }
 
 void TReleaseForm::ReleaseChange() {
   TRACE_ROUTINE("releaseform", "TReleaseForm.ReleaseChange");
   if (isNew_)
-    ForceCase(ReleaseEdit, releaseTextCase_);
-}
-
-void TReleaseForm::ForceCase(QLineEdit *edit, int textCase) {
-  const QString forced = ForceTextCase(edit->text(), textCase);
-  if (forced == edit->text())
-    return;
-  const int cursor = edit->cursorPosition();
-  edit->setText(forced);
-  edit->setCursorPosition(cursor);
+    RewriteEditText(*ReleaseEdit, ForceTextCase(ReleaseEdit->text(), releaseTextCase_));
 }
 
 void TReleaseForm::ListPagesChange(int index) {
