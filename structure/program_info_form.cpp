@@ -233,10 +233,7 @@ void TProgramInfoForm::OKBtnClick() {
     Ui().warn(error.text());
     return;
   } catch (const db::EngineError &error) {
-    if (error.code() == db::ErrRecordLocked)
-      Ui().warn(error.text());
-    else
-      Ui().error(error.text());
+    db::ShowEngineError(error);
     return;
   }
   accept();

@@ -78,10 +78,7 @@ ProgramEdit::ProgramEdit(db::Table &programTbl, int programTextCase)
     } catch (const db::EngineError &error) {
       // Someone else is changing it: it can be looked at, not saved.
       readOnly_ = true;
-      if (error.code() == db::ErrRecordLocked)
-        Ui().warn(error.text());
-      else
-        Ui().error(error.text());
+      db::ShowEngineError(error);
     }
   }
   const QLocale locale = QLocale::system();
