@@ -251,4 +251,11 @@ const TableDef *DataModelTable(const QString &tableOrFileName) {
   return nullptr;
 }
 
+int TextFieldWidth(const QString &tableOrFileName, const QString &field) {
+  TRACE_ROUTINE("datamodel", "TextFieldWidth");
+  const TableDef *definition = DataModelTable(tableOrFileName);
+  const FieldDef *found = definition ? definition->field(field) : nullptr;
+  return found && found->type == FieldType::Text ? found->size : 0;
+}
+
 }  // namespace db

@@ -14,6 +14,10 @@ const QList<TableDef> &DataModelTables();
 // of its file name ("attach.DB" is Attach); null when the model has no such table.
 const TableDef *DataModelTable(const QString &tableOrFileName);
 
+// The width of the Text field of the model's table (any letter case, as above); 0 when
+// the table has no such Text field. A box that edits the field takes no more.
+int TextFieldWidth(const QString &tableOrFileName, const QString &field);
+
 // "attach.DB" -> "attach": the table part of a table file name; other names unchanged.
 QString StripTableFileExtension(const QString &tableOrFileName);
 

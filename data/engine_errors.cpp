@@ -1,6 +1,7 @@
 #include "data/engine_errors.h"
 
 #include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
 #include "data/engine.h"
 
 namespace db {
@@ -28,6 +29,14 @@ QString EngineErrorText(int code) {
   case ErrEndOfLockList: return QStringLiteral("End of lock list.");
   }
   return QStringLiteral("Database error %1.").arg(code);
+}
+
+void ShowEngineError(const EngineError &error) {
+  TRACE_ROUTINE("engine", "ShowEngineError");
+  if (error.code() == ErrRecordLocked)
+    Ui().warn(error.text());
+  else
+    Ui().error(error.text());
 }
 
 }  // namespace db

@@ -26,4 +26,9 @@ enum EngineErrorCode : int {
 
 QString EngineErrorText(int code);
 
+class EngineError;
+// The message box of an engine error that a routine explains itself: a record locked by
+// another user is a warning, anything else an error.
+void ShowEngineError(const EngineError &error);
+
 }  // namespace db

@@ -106,9 +106,9 @@ private:
   QList<bool> modified_;
 
   std::unique_ptr<RecordLockFile> lockFile_;
+  // Outside edit, a lock still held is that of a record posted in the open transaction,
+  // kept until the transaction ends.
   std::optional<uint64_t> heldLock_;
-  // The lock of a record posted in the open transaction, kept until it ends.
-  bool lockKeptForTransaction_ = false;
   std::optional<BeforePost> beforePost_;
 
   std::map<QString, Statement> statements_;
@@ -474,7 +474,6 @@ bool Table::Cursor::lockCurrent(const Row &row) {
     return false;
   releaseLock();
   heldLock_ = position;
-  lockKeptForTransaction_ = false;
   return true;
 }
 
@@ -587,15 +586,12 @@ void Table::Cursor::post() {
     }
   }
   // Written: from here on the transaction decides whether the post stands.
-  if (impl_.transactionDepth() > 0) {
-    if (before) {
-      beforePost_ = std::move(before);
-      impl_.enlist(this);
-    }
-    lockKeptForTransaction_ = heldLock_.has_value();
-  } else {
-    releaseLock();
+  if (before) {
+    beforePost_ = std::move(before);
+    impl_.enlist(this);
   }
+  if (impl_.transactionDepth() == 0)
+    releaseLock();
   state_ = EditState::Browse;
   Row row;
   if (fetchByRowid(rowid, row))
@@ -604,10 +600,9 @@ void Table::Cursor::post() {
 
 void Table::Cursor::transactionCommitted() noexcept {
   beforePost_.reset();
-  // Editing the posted record again keeps its lock for that edit.
-  if (lockKeptForTransaction_ && state_ != EditState::Edit)
+  // A record edited again keeps its lock for that edit.
+  if (state_ != EditState::Edit)
     releaseLock();
-  lockKeptForTransaction_ = false;
 }
 
 void Table::Cursor::transactionRolledBack() noexcept {
@@ -615,7 +610,6 @@ void Table::Cursor::transactionRolledBack() noexcept {
     return;
   const BeforePost before = std::move(*beforePost_);
   beforePost_.reset();
-  lockKeptForTransaction_ = false;
   releaseLock();
   state_ = EditState::Browse;
   buffer_.clear();

@@ -3,6 +3,21 @@
 #include "app/base/call_trace.h"
 #include "data/engine.h"
 
+#include <utility>
+
+namespace {
+
+// The memo field of the release record that holds each list.
+const std::pair<QStringList ReleaseLists::*, const char *> ListFields[] = {
+    {&ReleaseLists::productStatus, "ProductList"}, {&ReleaseLists::programStatus, "ProgStatusList"},
+    {&ReleaseLists::defectStatus, "StatusList"},   {&ReleaseLists::nature, "NatureList"},
+    {&ReleaseLists::severity, "SeverityList"},     {&ReleaseLists::productColor, "ProdColor"},
+    {&ReleaseLists::programColor, "ProgColor"},    {&ReleaseLists::statusColor, "StatusColor"},
+    {&ReleaseLists::natureColor, "NatureColor"},   {&ReleaseLists::severityColor, "SeverityColor"},
+};
+
+}  // namespace
+
 QStringList MemoLines(const QString &memo) {
   QString text = memo;
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -26,16 +41,15 @@ ReleaseLists ReadReleaseLists(const db::DataSet &release) {
   ReleaseLists lists;
   if (!release.isOpen() || release.isEmpty() || release.recordNumber() < 0)
     return lists;
-  const std::pair<QStringList *, const char *> fields[] = {
-      {&lists.productStatus, "ProductList"}, {&lists.programStatus, "ProgStatusList"},
-      {&lists.defectStatus, "StatusList"},   {&lists.nature, "NatureList"},
-      {&lists.severity, "SeverityList"},     {&lists.productColor, "ProdColor"},
-      {&lists.programColor, "ProgColor"},    {&lists.statusColor, "StatusColor"},
-      {&lists.natureColor, "NatureColor"},   {&lists.severityColor, "SeverityColor"},
-  };
-  for (const auto &[list, field] : fields)
-    *list = MemoLines(release.asString(QLatin1String(field)));
+  for (const auto &[list, field] : ListFields)
+    lists.*list = MemoLines(release.asString(QLatin1String(field)));
   return lists;
+}
+
+void WriteReleaseLists(db::Table &release, const ReleaseLists &lists) {
+  TRACE_ROUTINE("bugsubs", "WriteReleaseLists");
+  for (const auto &[list, field] : ListFields)
+    release.setValue(QLatin1String(field), MemoText(lists.*list));
 }
 
 ReleaseLists ReadReleaseLists(const std::shared_ptr<db::Database> &database, const QString &product,

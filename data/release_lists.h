@@ -11,6 +11,7 @@
 namespace db {
 class Database;
 class DataSet;
+class Table;
 }  // namespace db
 
 // A memo's lines: "a\r\nb\r\n" gives {"a", "b"}; any of \r\n, \n, \r ends a line.
@@ -29,10 +30,14 @@ struct ReleaseLists {
   QStringList statusColor;     // StatusColor
   QStringList natureColor;     // NatureColor
   QStringList severityColor;   // SeverityColor
+  bool operator==(const ReleaseLists &) const = default;
 };
 
 // The lists of the data set's current Release record.
 ReleaseLists ReadReleaseLists(const db::DataSet &release);
+// Writes every list, colours included, as a memo into the table's record being edited
+// or inserted.
+void WriteReleaseLists(db::Table &release, const ReleaseLists &lists);
 // The lists of release (product, release); empty lists when there is no such release.
 ReleaseLists ReadReleaseLists(const std::shared_ptr<db::Database> &database, const QString &product,
                               const QString &release);

@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
+#include "app/named_controls.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "structure/release_tree.h"
@@ -40,11 +41,9 @@ TCopyRelForm::TCopyRelForm(std::shared_ptr<db::Database> database, QWidget *pare
   ProdTree->installEventFilter(this);
   ShowHiddenChk = new QCheckBox(QStringLiteral("Show Hidden Releases"));
   ShowHiddenChk->setObjectName(QStringLiteral("ShowHiddenChk"));
-  OKBtn = new QPushButton(QStringLiteral("OK"));
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  OKBtn = NamedButton(QStringLiteral("OK"), "OKBtn");
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"));
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  CancelBtn = NamedButton(QStringLiteral("Cancel"), "CancelBtn");
 
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(ShowHiddenChk);

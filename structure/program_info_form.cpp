@@ -2,9 +2,11 @@
 
 #include "app/base/call_trace.h"
 #include "app/help_pages.h"
+#include "app/named_controls.h"
 #include "app/base/ui_services.h"
 #include "app/settings.h"
 #include "data/conversion_errors.h"
+#include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "defects/calendar_form.h"
@@ -23,12 +25,12 @@
 
 namespace {
 
-QLineEdit *NewEdit(const char *name, int maxLength, QWidget *parent) {
-  auto *edit = new QLineEdit(parent);
-  edit->setObjectName(QLatin1String(name));
-  if (maxLength > 0)
-    edit->setMaxLength(maxLength);
-  return edit;
+// The boxes of the file's time and size, which are converted before they are stored.
+constexpr int TimeLength = 10;
+constexpr int SizeLength = 10;
+
+int ProgramFieldWidth(const char *field) {
+  return db::TextFieldWidth(QStringLiteral("Program"), QLatin1String(field));
 }
 
 // ProgramTextCase of the data directory's shared options, read as the window opens.
@@ -62,20 +64,19 @@ void TProgramInfoForm::FormCreate() {
 
   auto *programGrp = new QGroupBox(QStringLiteral("Program"), this);
   programGrp->setObjectName(QStringLiteral("ProgramGrp"));
-  productEdit_ = NewEdit("ProductEdit", 0, programGrp);
-  releaseEdit_ = NewEdit("ReleaseEdit", 0, programGrp);
+  productEdit_ = NamedEdit("ProductEdit", 0, programGrp);
+  releaseEdit_ = NamedEdit("ReleaseEdit", 0, programGrp);
   productEdit_->setReadOnly(true);
   releaseEdit_->setReadOnly(true);
   // A program moves to another name or release with all its defects; that move is
   // not part of the program yet.
-  moveBtn_ = new QPushButton(QStringLiteral("&Move..."), programGrp);
-  moveBtn_->setObjectName(QStringLiteral("MoveBtn"));
+  moveBtn_ = NamedButton(QStringLiteral("&Move..."), "MoveBtn", programGrp);
   moveBtn_->setEnabled(false);
-  programEdit_ = NewEdit("ProgramEdit", ProgramNameLength, programGrp);
+  programEdit_ = NamedEdit("ProgramEdit", ProgramFieldWidth("Program"), programGrp);
   statusCombo_ = new QComboBox(programGrp);
   statusCombo_->setObjectName(QStringLiteral("StatusCombo"));
   statusCombo_->setEditable(false);
-  descriptionEdit_ = NewEdit("DescriptionEdit", ProgramDescriptionLength, programGrp);
+  descriptionEdit_ = NamedEdit("DescriptionEdit", ProgramFieldWidth("Description"), programGrp);
 
   auto *releaseRow = new QHBoxLayout;
   releaseRow->addWidget(releaseEdit_, 1);
@@ -89,16 +90,15 @@ void TProgramInfoForm::FormCreate() {
 
   auto *fileGrp = new QGroupBox(QStringLiteral("File Information"), this);
   fileGrp->setObjectName(QStringLiteral("FileInfoGrp"));
-  dateEdit_ = NewEdit("DateEdit", 0, fileGrp);
+  dateEdit_ = NamedEdit("DateEdit", 0, fileGrp);
   dateBtn_ = new QToolButton(fileGrp);
   dateBtn_->setObjectName(QStringLiteral("DateBtn"));
   dateBtn_->setText(QStringLiteral("..."));
-  timeEdit_ = NewEdit("TimeEdit", ProgramTimeLength, fileGrp);
-  sizeEdit_ = NewEdit("SizeEdit", ProgramSizeLength, fileGrp);
+  timeEdit_ = NamedEdit("TimeEdit", TimeLength, fileGrp);
+  sizeEdit_ = NamedEdit("SizeEdit", SizeLength, fileGrp);
   sizeEdit_->setAlignment(Qt::AlignLeft);
   sizeEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sizeEdit_));
-  findBtn_ = new QPushButton(QStringLiteral("Find..."), fileGrp);
-  findBtn_->setObjectName(QStringLiteral("FindBtn"));
+  findBtn_ = NamedButton(QStringLiteral("Find..."), "FindBtn", fileGrp);
 
   auto *dateRow = new QHBoxLayout;
   dateRow->addWidget(dateEdit_, 1);
@@ -111,13 +111,10 @@ void TProgramInfoForm::FormCreate() {
   fileRow->addLayout(fileForm, 1);
   fileRow->addWidget(findBtn_, 0, Qt::AlignTop);
 
-  okBtn_ = new QPushButton(QStringLiteral("OK"), this);
-  okBtn_->setObjectName(QStringLiteral("OKBtn"));
+  okBtn_ = NamedButton(QStringLiteral("OK"), "OKBtn", this);
   okBtn_->setDefault(true);
-  cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
-  auto *helpBtn = new QPushButton(QStringLiteral("&Help"), this);
-  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  cancelBtn_ = NamedButton(QStringLiteral("Cancel"), "CancelBtn", this);
+  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
   ConnectHelpButton(*helpBtn);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -201,12 +198,7 @@ bool TProgramInfoForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TProgramInfoForm::ProgramEditChange(const QString &typed) {
   TRACE_ROUTINE("progdef", "TProgramInfoForm.ProgramEditChange");
-  const QString name = edit_->programName(typed);
-  if (name == typed)
-    return;
-  const int cursor = programEdit_->cursorPosition();
-  programEdit_->setText(name);
-  programEdit_->setCursorPosition(cursor);
+  RewriteEditText(*programEdit_, edit_->programName(typed));
 }
 
 void TProgramInfoForm::TimeEditFocus() {
@@ -241,10 +233,7 @@ void TProgramInfoForm::OKBtnClick() {
     Ui().warn(error.text());
     return;
   } catch (const db::EngineError &error) {
-    if (error.code() == db::ErrRecordLocked)
-      Ui().warn(error.text());
-    else
-      Ui().error(error.text());
+    db::ShowEngineError(error);
     return;
   }
   accept();

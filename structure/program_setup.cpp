@@ -5,6 +5,7 @@
 #include "data/characters.h"
 #include "data/conversion_errors.h"
 #include "data/data_access.h"
+#include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/notification_rules.h"
@@ -77,10 +78,7 @@ ProgramEdit::ProgramEdit(db::Table &programTbl, int programTextCase)
     } catch (const db::EngineError &error) {
       // Someone else is changing it: it can be looked at, not saved.
       readOnly_ = true;
-      if (error.code() == db::ErrRecordLocked)
-        Ui().warn(error.text());
-      else
-        Ui().error(error.text());
+      db::ShowEngineError(error);
     }
   }
   const QLocale locale = QLocale::system();
@@ -117,9 +115,10 @@ ProgramEntry ProgramEdit::takeFile(const ProgramEntry &entry, const FileDetails 
   taken.exeSize = file.size;
   if (newProgram_) {
     const QString name = QFileInfo(file.fileName).fileName();
-    if (name.size() > ProgramNameLength)
+    const int nameWidth = db::TextFieldWidth(table_.tableName(), ProgramField);
+    if (name.size() > nameWidth)
       Ui().warn(QStringLiteral("The file name \"") + name + QStringLiteral("\" is longer than the ") +
-                QString::number(ProgramNameLength) +
+                QString::number(nameWidth) +
                 QStringLiteral(" characters a program name can have, so the program name was left as it was."));
     else
       taken.program = programName(name);

@@ -16,12 +16,6 @@ class Database;
 class Table;
 }  // namespace db
 
-// The longest texts the editor's boxes take, as wide as the fields.
-inline constexpr int ProgramNameLength = 60;
-inline constexpr int ProgramDescriptionLength = 80;
-inline constexpr int ProgramTimeLength = 10;
-inline constexpr int ProgramSizeLength = 10;
-
 struct ProgramKey {
   QString product;
   QString release;

@@ -2,9 +2,11 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
+#include "app/named_controls.h"
 #include "app/settings.h"
 #include "data/characters.h"
 #include "data/data_access.h"
+#include "data/data_model.h"
 #include "data/engine.h"
 #include "security/user_rights.h"
 #include "structure/copy_rel_form.h"
@@ -27,29 +29,12 @@
 
 namespace {
 
-constexpr int ProductWidth = 20;  // the Product field
-constexpr int ReleaseWidth = 20;
-
-constexpr ReleaseListPage Pages[ReleaseListPageCount] = {
-    ReleaseListPage::ReleaseStatus, ReleaseListPage::ProgramStatus, ReleaseListPage::DefectStatus,
-    ReleaseListPage::DefectNature, ReleaseListPage::DefectSeverity};
-
 // The object names of the list boxes: the record's fields they show.
 constexpr const char *ListEditNames[ReleaseListPageCount] = {"ProdStatusList", "ProgStatusList", "StatusList",
                                                              "NatureList", "SeverityList"};
 
-QLineEdit *NewEdit(const char *name, int maxLength = 0) {
-  auto *edit = new QLineEdit;
-  edit->setObjectName(QLatin1String(name));
-  if (maxLength > 0)
-    edit->setMaxLength(maxLength);
-  return edit;
-}
-
-QPushButton *NewButton(const QString &caption, const char *name) {
-  auto *button = new QPushButton(caption);
-  button->setObjectName(QLatin1String(name));
-  return button;
+int ReleaseFieldWidth(const char *field) {
+  return db::TextFieldWidth(QStringLiteral("Release"), QLatin1String(field));
 }
 
 QStringList LinesOf(const QPlainTextEdit &edit) {
@@ -70,23 +55,23 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   ProductBox->setInsertPolicy(QComboBox::NoInsert);
   // Completion would change the letters typed to those of a listed product.
   ProductBox->setCompleter(nullptr);
-  ProductBox->lineEdit()->setMaxLength(ProductWidth);
+  ProductBox->lineEdit()->setMaxLength(ReleaseFieldWidth("Product"));
   ProductBox->lineEdit()->installEventFilter(this);
-  ReleaseEdit = NewEdit("ReleaseEdit", ReleaseWidth);
+  ReleaseEdit = NamedEdit("ReleaseEdit", ReleaseFieldWidth("Release"));
   StatusBox = new QComboBox;
   StatusBox->setObjectName(QStringLiteral("StatusBox"));
   HiddenChk = new QCheckBox(QStringLiteral("Hidden"));
   HiddenChk->setObjectName(QStringLiteral("HiddenChk"));
-  DescriptionEdit = NewEdit("DescriptionEdit", 40);
-  NotesEdit = NewEdit("NotesEdit", 80);
-  Responsible1Edit = NewEdit("Responsible1Edit", 20);
-  Responsible2Edit = NewEdit("Responsible2Edit", 20);
-  StartDateEdit = NewEdit("StartDateEdit");
-  DeliveryDateEdit = NewEdit("DeliveryDateEdit");
+  DescriptionEdit = NamedEdit("DescriptionEdit", ReleaseFieldWidth("Description"));
+  NotesEdit = NamedEdit("NotesEdit", ReleaseFieldWidth("Notes"));
+  Responsible1Edit = NamedEdit("Responsible1Edit", ReleaseFieldWidth("Responsible1"));
+  Responsible2Edit = NamedEdit("Responsible2Edit", ReleaseFieldWidth("Responsible2"));
+  StartDateEdit = NamedEdit("StartDateEdit");
+  DeliveryDateEdit = NamedEdit("DeliveryDateEdit");
 
   ListPages = new QTabWidget;
   ListPages->setObjectName(QStringLiteral("ListPages"));
-  for (const ReleaseListPage page : Pages) {
+  for (const ReleaseListPage page : ReleaseListPages) {
     auto *edit = new QPlainTextEdit;
     const int index = static_cast<int>(page);
     edit->setObjectName(QLatin1String(ListEditNames[index]));
@@ -98,15 +83,15 @@ TReleaseForm::TReleaseForm(db::Table &releaseTbl, TCopyRelForm &copyRelForm, std
   }
   ListEdits[static_cast<int>(ReleaseListPage::ReleaseStatus)]->installEventFilter(this);
 
-  EditListBtn = NewButton(QStringLiteral("Edit &List"), "EditListBtn");
-  DefaultListBtn = NewButton(QStringLiteral("D&efault List"), "DefaultListBtn");
-  DefaultAllBtn = NewButton(QStringLiteral("&Default All"), "DefaultAllBtn");
-  CopyListBtn = NewButton(QStringLiteral("Co&py List..."), "CopyListBtn");
-  CopyAllBtn = NewButton(QStringLiteral("Copy &All..."), "CopyAllBtn");
-  SetColorsBtn = NewButton(QStringLiteral("&Set Colors..."), "SetColorsBtn");
-  OKBtn = NewButton(QStringLiteral("OK"), "OKBtn");
+  EditListBtn = NamedButton(QStringLiteral("Edit &List"), "EditListBtn");
+  DefaultListBtn = NamedButton(QStringLiteral("D&efault List"), "DefaultListBtn");
+  DefaultAllBtn = NamedButton(QStringLiteral("&Default All"), "DefaultAllBtn");
+  CopyListBtn = NamedButton(QStringLiteral("Co&py List..."), "CopyListBtn");
+  CopyAllBtn = NamedButton(QStringLiteral("Copy &All..."), "CopyAllBtn");
+  SetColorsBtn = NamedButton(QStringLiteral("&Set Colors..."), "SetColorsBtn");
+  OKBtn = NamedButton(QStringLiteral("OK"), "OKBtn");
   OKBtn->setDefault(true);
-  CancelBtn = NewButton(QStringLiteral("Cancel"), "CancelBtn");
+  CancelBtn = NamedButton(QStringLiteral("Cancel"), "CancelBtn");
 
   auto *names = new QGridLayout;
   names->addWidget(new QLabel(QStringLiteral("Product")), 0, 0);
@@ -236,7 +221,7 @@ bool TReleaseForm::ProductKeyPress(QKeyEvent *event) {
   if (typed.isEmpty() || !typed.at(0).isPrint())
     return false;  // Backspace, Enter and the control keys do their own work
   QLineEdit *edit = ProductBox->lineEdit();
-  if (edit->text().size() - edit->selectedText().size() >= ProductWidth) {
+  if (edit->text().size() - edit->selectedText().size() >= edit->maxLength()) {
     Ui().beep(BeepKind::Default);
     return true;
   }
@@ -249,22 +234,13 @@ bool TReleaseForm::ProductKeyPress(QKeyEvent *event) {
 void TReleaseForm::ProductChange() {
   TRACE_ROUTINE("releaseform", "TReleaseForm.ProductChange");
   if (isNew_)
-    ForceCase(ProductBox->lineEdit(), productTextCase_);
+    RewriteEditText(*ProductBox->lineEdit(), ForceTextCase(ProductBox->lineEdit()->text(), productTextCase_));
 }
 
 void TReleaseForm::ReleaseChange() {
   TRACE_ROUTINE("releaseform", "TReleaseForm.ReleaseChange");
   if (isNew_)
-    ForceCase(ReleaseEdit, releaseTextCase_);
-}
-
-void TReleaseForm::ForceCase(QLineEdit *edit, int textCase) {
-  const QString forced = ForceTextCase(edit->text(), textCase);
-  if (forced == edit->text())
-    return;
-  const int cursor = edit->cursorPosition();
-  edit->setText(forced);
-  edit->setCursorPosition(cursor);
+    RewriteEditText(*ReleaseEdit, ForceTextCase(ReleaseEdit->text(), releaseTextCase_));
 }
 
 void TReleaseForm::ListPagesChange(int index) {
@@ -282,7 +258,7 @@ void TReleaseForm::ListEdited(ReleaseListPage page) {
 }
 
 ReleaseListPage TReleaseForm::shownPage() const {
-  return Pages[qBound(0, ListPages->currentIndex(), ReleaseListPageCount - 1)];
+  return ReleaseListPages[qBound(0, ListPages->currentIndex(), ReleaseListPageCount - 1)];
 }
 
 QPlainTextEdit *TReleaseForm::ListEdit(ReleaseListPage page) const {
@@ -309,7 +285,7 @@ void TReleaseForm::SetColorsBtnClick() {
 
 ReleaseLists TReleaseForm::ShownLists() const {
   ReleaseLists lists = colorLists_;
-  for (const ReleaseListPage page : Pages)
+  for (const ReleaseListPage page : ReleaseListPages)
     PageList(lists, page) = LinesOf(*ListEdit(page));
   return lists;
 }
@@ -317,7 +293,7 @@ ReleaseLists TReleaseForm::ShownLists() const {
 void TReleaseForm::ShowLists(const ReleaseLists &lists) {
   TRACE_ROUTINE("releaseform", "TReleaseForm.ShowLists");
   showingLists_ = true;
-  for (const ReleaseListPage page : Pages) {
+  for (const ReleaseListPage page : ReleaseListPages) {
     const QString text = PageList(lists, page).join(QLatin1Char('\n'));
     if (ListEdit(page)->toPlainText() != text)
       ListEdit(page)->setPlainText(text);

@@ -87,7 +87,6 @@ private:
   void ShowLists(const ReleaseLists &lists);
   void FillStatusBox(const QStringList &statuses, const QString &status);
   QPlainTextEdit *ListEdit(ReleaseListPage page) const;
-  void ForceCase(QLineEdit *edit, int textCase);
 
   db::Table &releaseTbl_;
   TCopyRelForm &copyRelForm_;

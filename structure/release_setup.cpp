@@ -18,27 +18,6 @@ namespace {
 const QString ProductField = QStringLiteral("Product");
 const QString ReleaseField = QStringLiteral("Release");
 
-// The record's memo fields of each page's list and colours.
-struct PageFields {
-  const char *list;
-  const char *colors;  // null: the page's colours are not the editor's
-};
-constexpr PageFields Fields[ReleaseListPageCount] = {
-    {"ProductList", nullptr},
-    {"ProgStatusList", "ProgColor"},
-    {"StatusList", "StatusColor"},
-    {"NatureList", "NatureColor"},
-    {"SeverityList", "SeverityColor"},
-};
-
-const PageFields &FieldsOf(ReleaseListPage page) {
-  return Fields[static_cast<int>(page)];
-}
-
-constexpr ReleaseListPage AllPages[ReleaseListPageCount] = {
-    ReleaseListPage::ReleaseStatus, ReleaseListPage::ProgramStatus, ReleaseListPage::DefectStatus,
-    ReleaseListPage::DefectNature, ReleaseListPage::DefectSeverity};
-
 void WriteReleaseRecord(db::Table &releaseTbl, const ReleaseEntry &entry) {
   TRACE_ROUTINE("releaseform", "WriteReleaseRecord");
   releaseTbl.setValue(QStringLiteral("ProdStatus"), entry.status);
@@ -47,12 +26,8 @@ void WriteReleaseRecord(db::Table &releaseTbl, const ReleaseEntry &entry) {
   releaseTbl.setValue(QStringLiteral("Notes"), entry.notes);
   releaseTbl.setValue(QStringLiteral("Responsible1"), entry.responsible1);
   releaseTbl.setValue(QStringLiteral("Responsible2"), entry.responsible2);
-  for (const ReleaseListPage page : AllPages) {
-    const PageFields &fields = FieldsOf(page);
-    releaseTbl.setValue(QLatin1String(fields.list), MemoText(PageList(entry.lists, page)));
-    if (fields.colors)
-      releaseTbl.setValue(QLatin1String(fields.colors), MemoText(*PageColors(entry.lists, page)));
-  }
+  // ProdColor goes back as it was read: no command of the editor changes it.
+  WriteReleaseLists(releaseTbl, entry.lists);
 }
 
 }  // namespace
@@ -141,7 +116,7 @@ void ApplyDefaultList(ReleaseLists &lists, ReleaseListPage page) {
 
 void ApplyDefaultLists(ReleaseLists &lists) {
   TRACE_ROUTINE("releaseform", "ApplyDefaultLists");
-  for (const ReleaseListPage page : AllPages) {
+  for (const ReleaseListPage page : ReleaseListPages) {
     ApplyDefaultList(lists, page);
     if (QStringList *colors = PageColors(lists, page))
       colors->clear();
@@ -157,7 +132,7 @@ void CopyReleaseList(ReleaseLists &to, const ReleaseLists &from, ReleaseListPage
 
 void CopyReleaseLists(ReleaseLists &to, const ReleaseLists &from) {
   TRACE_ROUTINE("releaseform", "CopyReleaseLists");
-  for (const ReleaseListPage page : AllPages)
+  for (const ReleaseListPage page : ReleaseListPages)
     CopyReleaseList(to, from, page);
 }
 
@@ -192,7 +167,7 @@ QString ListProblemText(ListProblem problem) {
 
 std::optional<FailingList> FindFailingList(const ReleaseLists &lists) {
   TRACE_ROUTINE("releaseform", "FindFailingList");
-  for (const ReleaseListPage page : AllPages)
+  for (const ReleaseListPage page : ReleaseListPages)
     if (const ListProblem problem = CheckReleaseList(PageList(lists, page)); problem != ListProblem::None)
       return FailingList{page, problem};
   return std::nullopt;
@@ -301,7 +276,7 @@ ReleaseSaveOutcome SaveRelease(db::Table &releaseTbl, bool isNew, ReleaseEntry &
     return outcome;
   }
 
-  for (const ReleaseListPage page : AllPages)
+  for (const ReleaseListPage page : ReleaseListPages)
     PageList(entry.lists, page) = ScrunchList(PageList(entry.lists, page));
   if (const std::optional<FailingList> failing = FindFailingList(entry.lists)) {
     outcome.failedList = failing->page;

@@ -20,6 +20,9 @@ class Table;
 // The five value lists of a release, in the order they are shown and checked.
 enum class ReleaseListPage { ReleaseStatus, ProgramStatus, DefectStatus, DefectNature, DefectSeverity };
 inline constexpr int ReleaseListPageCount = 5;
+inline constexpr ReleaseListPage ReleaseListPages[ReleaseListPageCount] = {
+    ReleaseListPage::ReleaseStatus, ReleaseListPage::ProgramStatus, ReleaseListPage::DefectStatus,
+    ReleaseListPage::DefectNature, ReleaseListPage::DefectSeverity};
 
 // "Release Status", "Program Status", "Defect Status", "Defect Nature", "Defect Severity":
 // the page captions, also used in messages.

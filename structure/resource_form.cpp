@@ -2,6 +2,8 @@
 
 #include "app/base/call_trace.h"
 #include "app/help_pages.h"
+#include "app/named_controls.h"
+#include "data/data_model.h"
 #include "structure/resource_setup.h"
 
 #include <QGroupBox>
@@ -32,10 +34,8 @@ void TResourceForm::FormCreate() {
   resourceList_->setSelectionMode(QAbstractItemView::SingleSelection);
   resourceList_->setSelectionBehavior(QAbstractItemView::SelectRows);
   resourceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  newBtn_ = new QPushButton(QStringLiteral("&New"), resourcesGrp);
-  newBtn_->setObjectName(QStringLiteral("NewBtn"));
-  deleteBtn_ = new QPushButton(QStringLiteral("&Delete"), resourcesGrp);
-  deleteBtn_->setObjectName(QStringLiteral("DeleteBtn"));
+  newBtn_ = NamedButton(QStringLiteral("&New"), "NewBtn", resourcesGrp);
+  deleteBtn_ = NamedButton(QStringLiteral("&Delete"), "DeleteBtn", resourcesGrp);
   auto *listButtons = new QVBoxLayout;
   listButtons->addWidget(newBtn_);
   listButtons->addWidget(deleteBtn_);
@@ -45,17 +45,14 @@ void TResourceForm::FormCreate() {
   resourcesRow->addLayout(listButtons);
 
   auto *informationGrp = new QGroupBox(QStringLiteral("Resource Information"), this);
-  eMailAddrEdit_ = new QLineEdit(informationGrp);
-  eMailAddrEdit_->setObjectName(QStringLiteral("EMailAddrEdit"));
-  eMailAddrEdit_->setMaxLength(ResourceAddressLength);
+  eMailAddrEdit_ = NamedEdit("EMailAddrEdit", db::TextFieldWidth(QStringLiteral("Resource"), QStringLiteral("EMailAddr")),
+                             informationGrp);
   auto *informationColumn = new QVBoxLayout(informationGrp);
   informationColumn->addWidget(new QLabel(QStringLiteral("E-Mail Address"), informationGrp));
   informationColumn->addWidget(eMailAddrEdit_);
 
-  closeBtn_ = new QPushButton(QStringLiteral("&Close"), this);
-  closeBtn_->setObjectName(QStringLiteral("CloseBtn"));
-  auto *helpBtn = new QPushButton(QStringLiteral("&Help"), this);
-  helpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  closeBtn_ = NamedButton(QStringLiteral("&Close"), "CloseBtn", this);
+  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
   ConnectHelpButton(*helpBtn);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -15,7 +15,6 @@ class Table;
 
 // The longest name the window takes; longer answers are cut to it.
 inline constexpr int ResourceNameLength = 20;
-inline constexpr int ResourceAddressLength = 200;
 
 // The typed answer as a resource name: its first 20 characters, blanks trimmed.
 QString ResourceNameFrom(const QString &typed);

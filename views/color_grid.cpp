@@ -19,7 +19,7 @@ TColorGrid::TColorGrid(QWidget *parent) : QWidget(parent) {
 }
 
 void TColorGrid::setSelectedColor(int index) {
-  const int normal = index < 0 ? 0 : index % ColorCount;
+  const int normal = ColorIndexInRange(index);
   if (normal == selected_)
     return;
   selected_ = normal;

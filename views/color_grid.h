@@ -11,7 +11,7 @@ public:
 
   // 0..15.
   int selectedColor() const { return selected_; }
-  // Takes any colour index the way the lists do: above 15 modulo 16, below 0 black.
+  // Takes any colour index the way the lists do (ColorIndexInRange).
   void setSelectedColor(int index);
   // Where swatch `index` is drawn.
   QRect swatchRect(int index) const;

@@ -11,10 +11,12 @@ constexpr QRgb ColorTable[ColorCount] = {
 
 }  // namespace
 
+int ColorIndexInRange(int index) {
+  return index < 0 ? 0 : index % ColorCount;
+}
+
 QColor TranslateColor(int index) {
-  if (index < 0)
-    return QColor(ColorTable[0]);
-  return QColor(ColorTable[index % ColorCount]);
+  return QColor(ColorTable[ColorIndexInRange(index)]);
 }
 
 int ColorIndexAt(const QStringList &colorList, qsizetype line) {

@@ -9,7 +9,10 @@
 
 inline constexpr int ColorCount = 16;
 
-// Index 0 black .. 15 white; above 15 taken modulo 16, below 0 black.
+// Any index as the palette takes it: above 15 modulo 16, below 0 black (0).
+int ColorIndexInRange(int index);
+
+// Index 0 black .. 15 white; other indexes as ColorIndexInRange makes them.
 QColor TranslateColor(int index);
 
 // The colour index of line `line` of a colour list: 0 when the line is missing or is

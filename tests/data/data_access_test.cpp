@@ -268,6 +268,22 @@ TEST_F(DataAccessTest, ReleaseListsAreTheLinesOfTheRecordsMemos) {
   EXPECT_TRUE(lists.severity.isEmpty());
   EXPECT_TRUE(ReadReleaseLists(database(), "Faultbook", "9.9").defectStatus.isEmpty());
   EXPECT_EQ(MemoLines(MemoText({"a", "", "b"})), QStringList({"a", "", "b"}));
+
+  // Each list goes back into its own field.
+  ReleaseLists written;
+  QStringList *each[] = {&written.productStatus, &written.programStatus, &written.defectStatus,
+                         &written.nature,        &written.severity,      &written.productColor,
+                         &written.programColor,  &written.statusColor,   &written.natureColor,
+                         &written.severityColor};
+  for (int i = 0; i < int(std::size(each)); ++i)
+    *each[i] = {QString::number(i), "x"};
+  db::Table releases(database(), "release.db");
+  releases.open();
+  ASSERT_TRUE(releases.findKey({"Faultbook", "2.0"}));
+  releases.edit();
+  WriteReleaseLists(releases, written);
+  releases.post();
+  EXPECT_EQ(ReadReleaseLists(database(), "Faultbook", "2.0"), written);
 }
 
 TEST_F(DataAccessTest, DefaultNotificationsAddTheMissingRuleOfEachStatus) {

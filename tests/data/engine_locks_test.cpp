@@ -3,6 +3,7 @@
 // the same key at the same moment.
 
 #include "data/engine.h"
+#include "tests/support/scripted_ui_services.h"
 #include "tests/support/temp_data_directory.h"
 #include "tests/support/test_station.h"
 
@@ -11,6 +12,15 @@
 using namespace db;
 
 namespace {
+
+TEST(ShowEngineErrorTest, ALockedRecordIsAWarningAndAnyOtherFailureAnError) {
+  ScriptedUiServices ui;
+  UiServicesInstaller installed(ui);
+  ShowEngineError(EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked)));
+  ShowEngineError(EngineError(ErrKeyViolation, EngineErrorText(ErrKeyViolation)));
+  EXPECT_TRUE(ui.shown(MessageKind::Warning, EngineErrorText(ErrRecordLocked)));
+  EXPECT_TRUE(ui.shown(MessageKind::Error, EngineErrorText(ErrKeyViolation)));
+}
 
 class StationsTest : public ::testing::Test {
 protected:

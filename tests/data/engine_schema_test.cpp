@@ -78,6 +78,15 @@ TEST_F(SchemaTest, TableNamesMatchWithoutRegardToLetterCaseOrFileExtension) {
   }
 }
 
+TEST(DataModelTest, TextFieldWidthIsTheWidthOfATextFieldOnly) {
+  EXPECT_EQ(TextFieldWidth(QStringLiteral("program.DB"), QStringLiteral("description")), 80);
+  EXPECT_EQ(TextFieldWidth(QStringLiteral("Resource"), QStringLiteral("EMailAddr")), 200);
+  EXPECT_EQ(TextFieldWidth(QStringLiteral("Release"), QStringLiteral("ProductList")), 0);  // a memo
+  EXPECT_EQ(TextFieldWidth(QStringLiteral("Program"), QStringLiteral("EXE Size")), 0);
+  EXPECT_EQ(TextFieldWidth(QStringLiteral("Program"), QStringLiteral("Version")), 0);
+  EXPECT_EQ(TextFieldWidth(QStringLiteral("nosuch"), QStringLiteral("Program")), 0);
+}
+
 TEST(DataDirectoryTest, OnlyADirectoryWithTheDatabaseIsADataDirectory) {
   QTemporaryDir empty;
   EXPECT_FALSE(Database::isDataDirectory(empty.path()));

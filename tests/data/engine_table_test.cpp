@@ -430,4 +430,25 @@ TEST_F(TableTest, APostKeepsItsLockUntilTheTransactionCommits) {
   other.cancel();
 }
 
+TEST_F(TableTest, ARecordEditedAgainAfterItsPostKeepsItsLockPastTheCommit) {
+  Table defect(database, QStringLiteral("defect.db"));
+  defect.open();
+  addDefect(defect, 1);
+  Table other(database, QStringLiteral("defect.db"));
+  other.open();
+  {
+    Database::Transaction transaction(*database);
+    defect.edit();
+    defect.setValue(QStringLiteral("Summary"), QStringLiteral("Posted"));
+    defect.post();
+    defect.edit();
+    transaction.commit();
+  }
+  EXPECT_EQ(defect.state(), EditState::Edit);
+  EXPECT_EQ(errorCode([&] { other.edit(); }), ErrRecordLocked);
+  defect.cancel();
+  EXPECT_EQ(errorCode([&] { other.edit(); }), ErrNone);
+  other.cancel();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "program_fixture.h"
 
 #include "data/conversion_errors.h"
+#include "data/data_model.h"
 #include "data/dates.h"
 #include "security/user_rights.h"
 #include "structure/program_setup.h"
@@ -170,7 +171,7 @@ TEST_F(ProgramSetupTest, ANewProgramOfAnExistingNameReplacesTheRecordOnlyWhenTol
 
   // A post that fails takes the delete back with it: the old record stays whole.
   ProgramEntry tooLong = entry;
-  tooLong.description = QString(ProgramDescriptionLength + 1, 'x');
+  tooLong.description = QString(db::TextFieldWidth("Program", "Description") + 1, 'x');
   ui.queueAnswer(AskYes);
   try {
     edit.save(tooLong);
@@ -237,7 +238,7 @@ TEST_F(ProgramSetupTest, FindFillsTheFileInformationAndOnlyANewProgramTakesTheNa
 
     // A file name longer than a program name is not cut to fit.
     FileDetails longName = details;
-    longName.fileName = folder.filePath(QString(ProgramNameLength + 1, 'a'));
+    longName.fileName = folder.filePath(QString(db::TextFieldWidth("Program", "Program") + 1, 'a'));
     EXPECT_EQ(edit.takeFile(taken, longName).program, "report.exe");
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.startsWith("The file name \"aaa"));

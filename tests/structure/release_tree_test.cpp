@@ -36,6 +36,16 @@ TEST_F(ReleaseTreeTest, ProductsOverTheirReleasesWithHiddenOnesOnlyWhenAsked) {
   EXPECT_EQ(tree.topLevelItem(0)->childCount(), 2);
 }
 
+TEST_F(ReleaseTreeTest, ReleasesAddedOutOfOrderStillShowInKeyOrderUnderOneNodePerProduct) {
+  data.database()->execute("INSERT INTO Release (Product, Release, Hidden) VALUES ('Alpha', '0.9', False)");
+  UpdateReleaseTree(tree, data.database(), true);
+  ASSERT_EQ(tree.topLevelItemCount(), 2);
+  QStringList alpha;
+  for (int r = 0; r < tree.topLevelItem(0)->childCount(); ++r)
+    alpha << NodeToRelease(tree.topLevelItem(0)->child(r)).release;
+  EXPECT_EQ(alpha, QStringList({"0.9", "1.0", "2.0"}));
+}
+
 TEST_F(ReleaseTreeTest, AReleaseNamedLikeAnotherProductsIsFoundUnderItsOwnProduct) {
   UpdateReleaseTree(tree, data.database(), true);
   QTreeWidgetItem *node = ReleaseToNode(tree, "Beta", "1.0");
