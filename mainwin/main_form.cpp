@@ -132,7 +132,6 @@ void TMainForm::FormCreate() {
   if (Prefs().showByRelease) {
     // The defect list is the release's: one list at a time, and no way back to two.
     split_ = false;
-    splitButtonAllowed_ = false;
     SetActionEnabled(splitBtn_, false);
   }
 
@@ -391,17 +390,18 @@ void TMainForm::ApplyViewStates(const ViewControlStates &s) {
   infoBtn_->setToolTip(s.editHint);
   deleteBtn_->setToolTip(s.deleteHint);
   statusPanels_[0]->setText(s.viewLevelText);
+  SetInfoPanel(s);
 }
 
-void TMainForm::SetInfoPanel(MainViewMode mode) {
+void TMainForm::SetInfoPanel(const ViewControlStates &s) {
   TRACE_ROUTINE("bugmain", "TMainForm.SetInfoPanel");
-  const bool programLabel = mode == MainViewMode::Defects && !Prefs().showByRelease;
+  const bool programLabel = s.programLabelVisible;
   programDescLbl_->setVisible(programLabel);
   const int releaseHeight = releaseDescLbl_->sizeHint().height();
   const int height = programLabel ? releaseHeight + programDescLbl_->sizeHint().height() + 12 : releaseHeight + 8;
   infoPnl_->setFixedHeight(height);
   const int iconSize = qMin(height - 4, 32);
-  infoIcon_->setPixmap(MainIconFor(mode == MainViewMode::Programs ? MainIcon::ViewPrograms : MainIcon::ViewDefects)
+  infoIcon_->setPixmap(MainIconFor(s.mode == MainViewMode::Programs ? MainIcon::ViewPrograms : MainIcon::ViewDefects)
                            .pixmap(iconSize, iconSize));
 }
 
@@ -415,7 +415,6 @@ void TMainForm::SetSummaryMode() {
   ApplyViewStates(ProgramViewStates(CurrentViewRuleInputs()));
   CheckMultiRow();
   SetProgramColumnMenu();
-  SetInfoPanel(mode_);
   UpdateStatusBar();
   if (isVisible())
     programGrid()->setFocus();
@@ -425,20 +424,18 @@ void TMainForm::SetDetailMode() {
   TRACE_ROUTINE("bugmain", "TMainForm.SetDetailMode");
   if (StartupFailed())
     return;
-  detailProduct_ = CurProduct();
-  detailRelease_ = CurRelease();
-  detailProgram_ = CurProgram();
+  // The program whose defects are shown, before the view change moves anything.
+  const QString program = CurProgram();
   mode_ = MainViewMode::Defects;
   detailBtn_->setChecked(true);
   gridPanel_->bringToFront(mode_);
   ApplyViewStates(DefectViewStates(CurrentViewRuleInputs()));
   if (!Prefs().showByRelease)
-    programDescLbl_->setText(detailProgram_ + QStringLiteral(" - ") +
-                             ProgramDescription(*sets_.ProgramTbl, detailProduct_, detailRelease_, detailProgram_));
+    programDescLbl_->setText(program + QStringLiteral(" - ") +
+                             ProgramDescription(*sets_.ProgramTbl, CurProduct(), CurRelease(), program));
   SetDefectColumnMenu();
   SetDefectGridColumnWidths();
-  SetInfoPanel(mode_);
-  SelectProgramInBox(detailProgram_);
+  SelectProgramInBox(program);
   UpdateStatusBar();
   if (isVisible())
     defectGrid()->setFocus();

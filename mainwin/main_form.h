@@ -127,7 +127,7 @@ private:
   QAction *NewAction(const QString &caption, bool available, const QKeySequence &shortcut = {});
   void SetActionEnabled(QAction *action, bool enabled);
   void ApplyViewStates(const ViewControlStates &states);
-  void SetInfoPanel(MainViewMode mode);
+  void SetInfoPanel(const ViewControlStates &states);
 
   // Lists.
   void ReloadLists(bool program, bool defect);
@@ -299,7 +299,6 @@ private:
   WorkingContext *previousContext_ = nullptr;
   MainViewMode mode_ = MainViewMode::Programs;
   bool split_ = false;
-  bool splitButtonAllowed_ = true;
   int programColorScheme_ = 0;
   int defectColorScheme_ = 0;
   bool overdueBold_ = false;  // overdue defects in bold; "View Colors" changes it for the run
@@ -310,8 +309,6 @@ private:
   bool syncingRows_ = false;
   ColumnSort programSort_;
   ColumnSort defectSort_;
-  // The context remembered when the defect view was entered.
-  QString detailProduct_, detailRelease_, detailProgram_;
   // From the registry at start: the working context of the last run.
   QString lastProduct_, lastRelease_, lastProgram_, lastFilter_;
   // Actions whose feature is not part of the program yet: they stay disabled.

@@ -61,8 +61,9 @@ TEST_F(ResourceTest, NewTakesTwentyCharactersTrimmedAndRefusesBlankAndExistingNa
     EXPECT_EQ(resources.newResource(), c.added);
     EXPECT_EQ(resources.selected(), c.selected);
     EXPECT_EQ(ui.texts(), QString(c.message).isEmpty() ? QStringList() : QStringList{c.message});
-    if (c.added)
+    if (c.added) {
       EXPECT_TRUE(resources.editing());  // a new resource is in edit at once
+    }
   }
   EXPECT_EQ(ui.inputs().at(0).caption, "New Resource");
   EXPECT_EQ(ui.inputs().at(0).prompt, "Resource Name");
