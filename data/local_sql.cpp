@@ -5,6 +5,7 @@
 #include "data/local_sql_literals.h"
 #include "data/local_sql_parser.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace db {
@@ -49,6 +50,18 @@ bool IsText(const FieldDef *field) {
 
 bool IsBoolean(const FieldDef *field) {
   return field && field->type == FieldType::Boolean;
+}
+
+// COUNT, SUM, MIN, MAX or AVG anywhere in the expression: its statement gives one row
+// per group, not the table's rows.
+bool IsAggregate(const Expr &expr) {
+  if (expr.kind == Expr::Kind::Function &&
+      QStringList({QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"),
+                   QStringLiteral("AVG")})
+          .contains(expr.text))
+    return true;
+  return std::any_of(expr.operands.begin(), expr.operands.end(),
+                     [](const auto &operand) { return operand && IsAggregate(*operand); });
 }
 
 // True, False, 1 or 0.
@@ -207,6 +220,20 @@ QString Translator::select(const SelectStatement &select, const Scope *outer) {
     for (const auto &order : select.orderBy)
       orders << expr(*order.expr, scope).text + (order.descending ? QStringLiteral(" DESC") : QString());
     sql += QStringLiteral(" ORDER BY ") + orders.join(QStringLiteral(", "));
+  } else if (!outer && scope.tables.size() == 1 && select.groupBy.empty() && !select.having && !select.distinct &&
+             std::none_of(select.items.begin(), select.items.end(),
+                          [](const auto &item) { return IsAggregate(*item.expr); })) {
+    // The rows of one table come in the order of its key, as a walk of the table gives
+    // them; SQLite alone would give them in the order they were added.
+    const SourceTable &table = scope.tables.front();
+    for (const IndexDef &index : table.definition.indexes) {
+      if (!index.primary)
+        continue;
+      QStringList keys;
+      for (const QString &field : index.fields)
+        keys << QuoteIdentifier(table.reference()) + u'.' + QuoteIdentifier(field);
+      sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    }
   }
   return sql;
 }

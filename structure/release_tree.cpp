@@ -37,9 +37,7 @@ void UpdateReleaseTree(QTreeWidget &tree, const std::shared_ptr<db::Database> &d
   QString sql = QStringLiteral("Select All * From Release ");
   if (!includeHidden)
     sql += QStringLiteral(" Where Hidden = FALSE");
-  // Each product's releases must come as one run, in key order; the stored order is
-  // the order they were added in.
-  sql += QStringLiteral(" Order By Product, Release");
+  // No ordering: the rows come in key order, so each product's releases are one run.
   db::Query releases(database, sql);
   releases.open();
   ClearTreeData(tree);

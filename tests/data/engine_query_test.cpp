@@ -150,3 +150,30 @@ TEST_F(QueryTest, LikeRespectsLetterCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement on one table without an order gives the rows as a walk of the table does:
+// in key order, whatever order they were added in.
+TEST(QueryOrderTest, OneTableWithoutAnOrderComesInKeyOrder) {
+  TempDataDirectory directory;
+  std::shared_ptr<Database> database = directory.database();
+  for (const char *key : {"'B', '1.0'", "'A', '2.0'", "'A', '1.0'"})
+    database->execute(QStringLiteral("INSERT INTO Release (Product, Release) VALUES (%1)").arg(QLatin1String(key)));
+  const auto rows = [&](const QString &sql) {
+    Query query(database, sql);
+    query.open();
+    QStringList seen;
+    for (; !query.eof(); query.next())
+      seen << query.asString(QStringLiteral("Product")) + u' ' + query.asString(QStringLiteral("Release"));
+    return seen;
+  };
+  EXPECT_EQ(rows(QStringLiteral("Select * From Release")), QStringList({"A 1.0", "A 2.0", "B 1.0"}));
+  EXPECT_EQ(rows(QStringLiteral("Select * From Release Order By Release DESC, Product")),
+            QStringList({"A 2.0", "A 1.0", "B 1.0"}));  // an order of its own stands
+  Query count(database, QStringLiteral("Select Count(*) As N From Release"));
+  count.open();
+  EXPECT_EQ(count.asInteger(QStringLiteral("N")), 3);
+}
+
+}  // namespace

@@ -124,13 +124,13 @@ struct TranslationCase {
 const TranslationCase TranslationCases[] = {
     // The main window's initial queries and list fillers.
     {"Select all * from Program where Product = 'P1'",
-     R"(SELECT ALL * FROM "Program" WHERE "Program"."Product" = 'P1')"},
+     R"(SELECT ALL * FROM "Program" WHERE "Program"."Product" = 'P1' ORDER BY "Program"."Product", "Program"."Release", "Program"."Program")"},
     {"Select * From Program Where Product=''  ",
-     R"(SELECT * FROM "Program" WHERE ("Program"."Product" = '' OR "Program"."Product" IS NULL))"},
+     R"(SELECT * FROM "Program" WHERE ("Program"."Product" = '' OR "Program"."Product" IS NULL) ORDER BY "Program"."Product", "Program"."Release", "Program"."Program")"},
     {"Select Release from Release where Product = 'P1' And Hidden = FALSE  Order By Release",
      R"(SELECT "Release"."Release" AS "Release" FROM "Release" WHERE "Release"."Product" = 'P1' AND coalesce("Release"."Hidden", 0) = 0 ORDER BY "Release"."Release")"},
     {"Select Filters.\"Filter Name\" from Filters where Product in ('P1') and Release in ('R1')",
-     R"(SELECT "Filters"."Filter Name" AS "Filter Name" FROM "Filters" WHERE "Filters"."Product" IN ('P1') AND "Filters"."Release" IN ('R1'))"},
+     R"(SELECT "Filters"."Filter Name" AS "Filter Name" FROM "Filters" WHERE "Filters"."Product" IN ('P1') AND "Filters"."Release" IN ('R1') ORDER BY "Filters"."Product", "Filters"."Release", "Filters"."Filter Name")"},
     {"Select Distinct Product From Release Order by Product",
      R"(SELECT DISTINCT "Release"."Product" AS "Product" FROM "Release" ORDER BY "Release"."Product")"},
     // The defect listing: unqualified fields are those of the first table that has them.
@@ -149,19 +149,19 @@ const TranslationCase TranslationCases[] = {
      "\"workarnd\" W, \"defect\" D, \"origin\" O WHERE (D.Defect  = '12') AND (W.Defect = D.Defect)",
      R"(SELECT "D"."Product" AS "Product", "D"."EXE Date" AS "DEXEDate", "O"."Technician" AS "OTechnician" FROM "Workarnd" AS "W", "Defect" AS "D", "Origin" AS "O" WHERE ("D"."Defect" = '12') AND ("W"."Defect" = "D"."Defect"))"},
     // Table file names.
-    {"Select all * from attach.DB where Defect = 3", R"(SELECT ALL * FROM "Attach" WHERE "Attach"."Defect" = 3)"},
+    {"Select all * from attach.DB where Defect = 3", R"(SELECT ALL * FROM "Attach" WHERE "Attach"."Defect" = 3 ORDER BY "Attach"."Product", "Attach"."Release", "Attach"."Program", "Attach"."Defect", "Attach"."FileName")"},
     {"Select \"defect.db\".Summary from \"defect.db\" where \"DEFECT\".Defect = 3",
-     R"(SELECT "Defect"."Summary" AS "Summary" FROM "Defect" WHERE "Defect"."Defect" = 3)"},
-    {"Select all * from \"attach.DB\"", R"(SELECT ALL * FROM "Attach")"},
+     R"(SELECT "Defect"."Summary" AS "Summary" FROM "Defect" WHERE "Defect"."Defect" = 3 ORDER BY "Defect"."Product", "Defect"."Release", "Defect"."Program", "Defect"."Defect")"},
+    {"Select all * from \"attach.DB\"", R"(SELECT ALL * FROM "Attach" ORDER BY "Attach"."Product", "Attach"."Release", "Attach"."Program", "Attach"."Defect", "Attach"."FileName")"},
     // Left joins, arithmetic and ordering by a result name.
     {"Select Defect.*, (Correct.EstProgHrs - Correct.ActProgHrs) + (Correct.EstTestHrs - Correct.ActTestHrs) As RemTotHrs "
      "From Defect LEFT JOIN Correct on  (Defect.Defect = Correct.Defect)  LEFT JOIN Program on "
      " (Defect.Program = Program.Program) Where  Product in ('P1') Order By RemTotHrs DESC ",
      R"(SELECT "Defect".*, ("Correct"."EstProgHrs" - "Correct"."ActProgHrs") + ("Correct"."EstTestHrs" - "Correct"."ActTestHrs") AS "RemTotHrs" FROM "Defect" LEFT JOIN "Correct" ON ("Defect"."Defect" = "Correct"."Defect") LEFT JOIN "Program" ON ("Defect"."Program" = "Program"."Program") WHERE "Defect"."Product" IN ('P1') ORDER BY "RemTotHrs" DESC)"},
     {"Select EstProgHrs - ActProgHrs * 2 From Correct",
-     R"(SELECT "Correct"."EstProgHrs" - "Correct"."ActProgHrs" * 2 FROM "Correct")"},
+     R"(SELECT "Correct"."EstProgHrs" - "Correct"."ActProgHrs" * 2 FROM "Correct" ORDER BY "Correct"."Product", "Correct"."Release", "Correct"."Program", "Correct"."Defect")"},
     {"Select Summary || Error * 2, - -Priority From Defect",
-     R"(SELECT "Defect"."Summary" || ("Defect"."Error" * 2), -(-"Defect"."Priority") FROM "Defect")"},
+     R"(SELECT "Defect"."Summary" || ("Defect"."Error" * 2), -(-"Defect"."Priority") FROM "Defect" ORDER BY "Defect"."Product", "Defect"."Release", "Defect"."Program", "Defect"."Defect")"},
     {"Select Count(*) from Defect where Product = 'P1'",
      R"(SELECT count(*) FROM "Defect" WHERE "Defect"."Product" = 'P1')"},
     {"Select Severity, Count(*) As N, Count(Distinct Program) from Defect where Product not in ('P2') and "
@@ -170,12 +170,12 @@ const TranslationCase TranslationCases[] = {
     // Sub-selects see their own FROM list first.
     {"Select Customer, Contact From Customer  Where  Customer In (Select Customer From CustProd Where Product = 'P1')  "
      "And  UPPER(Customer) Like 'AC%'",
-     R"(SELECT "Customer"."Customer" AS "Customer", "Customer"."Contact" AS "Contact" FROM "Customer" WHERE "Customer"."Customer" IN (SELECT "CustProd"."Customer" AS "Customer" FROM "CustProd" WHERE "CustProd"."Product" = 'P1') AND upper("Customer"."Customer") LIKE 'AC%')"},
+     R"(SELECT "Customer"."Customer" AS "Customer", "Customer"."Contact" AS "Contact" FROM "Customer" WHERE "Customer"."Customer" IN (SELECT "CustProd"."Customer" AS "Customer" FROM "CustProd" WHERE "CustProd"."Product" = 'P1') AND upper("Customer"."Customer") LIKE 'AC%' ORDER BY "Customer"."Customer")"},
     // Access rights.
     {"Select UserID from UserSec Where SubString(Rights From 57 For 1) = '1'",
-     R"(SELECT "UserSec"."UserID" AS "UserID" FROM "UserSec" WHERE substr("UserSec"."Rights", 57, 1) = '1')"},
+     R"(SELECT "UserSec"."UserID" AS "UserID" FROM "UserSec" WHERE substr("UserSec"."Rights", 57, 1) = '1' ORDER BY "UserSec"."UserID")"},
     {"Select UserID from UserSec Where (AllProducts = True) or Not (Products Is Null)",
-     R"(SELECT "UserSec"."UserID" AS "UserID" FROM "UserSec" WHERE (coalesce("UserSec"."AllProducts", 0) = 1) OR NOT (("UserSec"."Products" IS NULL OR "UserSec"."Products" = '')))"},
+     R"(SELECT "UserSec"."UserID" AS "UserID" FROM "UserSec" WHERE (coalesce("UserSec"."AllProducts", 0) = 1) OR NOT (("UserSec"."Products" IS NULL OR "UserSec"."Products" = '')) ORDER BY "UserSec"."UserID")"},
     // View criteria: dates take their stored form, blanks match '' and null alike.
     {"Select all * from Defect, Origin Where (Product = 'P1') and (Origin.\"Report Date\" >= '1/5/2024') and "
      "(Origin.\"Report Date\" <= '12/31/2024') and (EstCompDate < '2/29/2024') and (ActCompDate IS NULL) and "
@@ -183,11 +183,11 @@ const TranslationCase TranslationCases[] = {
      R"(SELECT ALL * FROM "Defect", "Origin" WHERE ("Defect"."Product" = 'P1') AND ("Origin"."Report Date" >= '2024-01-05') AND ("Origin"."Report Date" <= '2024-12-31') AND ("Defect"."EstCompDate" < '2024-02-29') AND ("Defect"."ActCompDate" IS NULL) AND (("Defect"."AssignedTo" IS NULL OR "Defect"."AssignedTo" = '')) AND (("Origin"."Technician" IS NOT NULL AND "Origin"."Technician" <> '')))"},
     {"Select all * from Defect where '1/2/2024' <= AssignedDate and ActCompDate between '3/1/2024' and \"3/31/2024\" "
      "and EstCompDate in ('1/1/2024', '') and Program in ('', 'b') and Program <> ''",
-     R"(SELECT ALL * FROM "Defect" WHERE '2024-01-02' <= "Defect"."AssignedDate" AND "Defect"."ActCompDate" BETWEEN '2024-03-01' AND '2024-03-31' AND ("Defect"."EstCompDate" IN ('2024-01-01', '') OR "Defect"."EstCompDate" IS NULL) AND ("Defect"."Program" IN ('', 'b') OR "Defect"."Program" IS NULL) AND "Defect"."Program" <> '')"},
+     R"(SELECT ALL * FROM "Defect" WHERE '2024-01-02' <= "Defect"."AssignedDate" AND "Defect"."ActCompDate" BETWEEN '2024-03-01' AND '2024-03-31' AND ("Defect"."EstCompDate" IN ('2024-01-01', '') OR "Defect"."EstCompDate" IS NULL) AND ("Defect"."Program" IN ('', 'b') OR "Defect"."Program" IS NULL) AND "Defect"."Program" <> '' ORDER BY "Defect"."Product", "Defect"."Release", "Defect"."Program", "Defect"."Defect")"},
     {"SELECT All * From DefChgs WHERE  (Product = 'P1') and (Defect = 4)  Order By UpdateTime DESC",
      R"(SELECT ALL * FROM "DefChgs" WHERE ("DefChgs"."Product" = 'P1') AND ("DefChgs"."Defect" = 4) ORDER BY "DefChgs"."UpdateTime" DESC)"},
     {"Select all * from Messages where \"Time Sent\" > '2:05 PM' and \"Date Sent\" = '7/4/2023'",
-     R"(SELECT ALL * FROM "Messages" WHERE "Messages"."Time Sent" > '14:05:00' AND "Messages"."Date Sent" = '2023-07-04')"},
+     R"(SELECT ALL * FROM "Messages" WHERE "Messages"."Time Sent" > '14:05:00' AND "Messages"."Date Sent" = '2023-07-04' ORDER BY "Messages"."User ID", "Messages"."Date Sent", "Messages"."Time Sent")"},
     // Writes.
     {"UPDATE \"Filters\" SET CustomerName = \"(any customer)\"",
      R"(UPDATE "Filters" SET "CustomerName" = '(any customer)')"},
