@@ -1,7 +1,6 @@
 #include "mainwin/grid_columns.h"
 
 #include "app/base/call_trace.h"
-#include "data/data_model.h"
 
 #include <cmath>
 
@@ -49,13 +48,6 @@ int GetGridColumnByFieldName(const QList<GridColumn> &columns, const QString &na
 QString ColumnSortField(const QString &table, const QString &field) {
   TRACE_ROUTINE("bugmain", "ColumnSortField");
   return table + QStringLiteral(".\"") + field + QLatin1Char('"');
-}
-
-int GridFieldSize(const QString &table, const QString &field) {
-  TRACE_ROUTINE("bugmain", "GridFieldSize");
-  const db::TableDef *definition = db::DataModelTable(table);
-  const db::FieldDef *found = definition ? definition->field(field) : nullptr;
-  return found && found->type == db::FieldType::Text ? found->size : 0;
 }
 
 int DefaultColumnWidth(int boldTitleWidth, int fieldSize, int xWidth) {

@@ -39,9 +39,6 @@ int GetGridColumnByFieldName(const QList<GridColumn> &columns, const QString &na
 // The sort text of a column of a list: `Program."EXE Date"`, `Defect."Severity"`.
 QString ColumnSortField(const QString &table, const QString &field);
 
-// The width of a field of the list's table in characters: the width of a Text field,
-// 0 for every other field and for a field the table does not have.
-int GridFieldSize(const QString &table, const QString &field);
 
 // The width a column gets when it is shown: the width of its bold title × 1.2, rounded,
 // or its field's size × the width of an "x", whichever is larger.

@@ -7,6 +7,7 @@
 #include "app/base/call_trace.h"
 #include "app/settings.h"
 #include "data/data_access.h"
+#include "data/data_model.h"
 #include "data/engine.h"
 #include "defects/defect_overdue.h"
 #include "mainwin/grid_panel.h"
@@ -35,7 +36,7 @@ int TMainForm::DefaultGridColumnWidth(TDataGrid *grid, int column) const {
   const QString table =
       QString::fromLatin1(grid == gridPanel_->programGrid() ? ProgramGridTable : DefectGridTable);
   const QFontMetrics title(grid->horizontalHeader()->font());
-  return DefaultColumnWidth(title.horizontalAdvance(shown.title), GridFieldSize(table, shown.field),
+  return DefaultColumnWidth(title.horizontalAdvance(shown.title), db::TextFieldWidth(table, shown.field),
                             grid->fontMetrics().horizontalAdvance(QLatin1Char('x')));
 }
 

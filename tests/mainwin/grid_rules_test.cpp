@@ -2,6 +2,7 @@
 // stored sort field, default widths, which column moves stay, the marks of a long list
 // and the defects they name.
 
+#include "data/data_model.h"
 #include "mainwin/grid_columns.h"
 #include "mainwin/grid_marks.h"
 #include "tests/support/temp_data_directory.h"
@@ -32,11 +33,11 @@ TEST(GridColumns, DefaultWidthIsTheWiderOfTitleAndFieldSize) {
   EXPECT_EQ(DefaultColumnWidth(50, 0, 7), 60);     // a number: the title decides
   EXPECT_EQ(DefaultColumnWidth(41, 0, 7), 49);     // 49.2 rounded
   EXPECT_EQ(DefaultColumnWidth(50, 20, 7), 140);   // a text of 20 characters
-  EXPECT_EQ(GridFieldSize("Defect", "Summary"), 200);
-  EXPECT_EQ(GridFieldSize("Program", "Status"), GridFieldSize("Defect", "Status"));
-  EXPECT_GT(GridFieldSize("Program", "Status"), 0);
-  EXPECT_EQ(GridFieldSize("Defect", "Priority"), 0);  // not a text
-  EXPECT_EQ(GridFieldSize("Defect", "Nothing"), 0);
+  EXPECT_EQ(db::TextFieldWidth("Defect", "Summary"), 200);
+  EXPECT_EQ(db::TextFieldWidth("Program", "Status"), db::TextFieldWidth("Defect", "Status"));
+  EXPECT_GT(db::TextFieldWidth("Program", "Status"), 0);
+  EXPECT_EQ(db::TextFieldWidth("Defect", "Priority"), 0);  // not a text
+  EXPECT_EQ(db::TextFieldWidth("Defect", "Nothing"), 0);
 }
 
 TEST(GridColumns, FixedColumnsNeitherLeaveNorTakeTheFront) {
