@@ -150,6 +150,14 @@ bool ProgramEdit::save(const ProgramEntry &typed) {
   TRACE_ROUTINE("progdef", "ProgramEdit.save");
   if (readOnly_)
     return false;
+  // A save whose transaction was undone after the post left the table in browse: the
+  // record is taken up again, and the fields are written from the entry below.
+  if (table_.state() == db::EditState::Browse) {
+    if (newProgram_)
+      table_.insert();
+    else
+      table_.edit();
+  }
   ProgramEntry entry = typed;
   if (newProgram_)
     entry.program = programName(typed.program.trimmed());

@@ -58,6 +58,25 @@ TEST(ProgramControlsTest, EachRightOpensItsControls) {
   }
 }
 
+// An overwrite whose transaction fails after the post (a commit refused) is undone
+// whole; the next OK saves the program from what the user typed.
+TEST_F(ProgramSetupTest, ASaveUndoneAfterItsPostCanBeSavedAgain) {
+  insertProgram();
+  ProgramEdit edit(programs, 0);
+  ProgramEntry entry = edit.shown();
+  entry.program = "later.exe";
+  entry.description = "Saved at last";
+  {
+    db::Database::Transaction undone(*programs.database());
+    programs.setValue("Program", entry.program);
+    programs.post();
+  }
+  ASSERT_EQ(programs.state(), db::EditState::Browse);
+  ASSERT_EQ(count("Select Count(*) from Program where Program = 'later.exe'"), 0);
+  ASSERT_TRUE(edit.save(entry));
+  EXPECT_EQ(stored("later.exe", "Description"), "Saved at last");
+}
+
 TEST_F(ProgramSetupTest, NewProgramTakesTheFirstStatusTheForcedCaseAndItsNotificationRules) {
   {
     insertProgram();
