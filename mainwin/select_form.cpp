@@ -190,8 +190,6 @@ void TSelectForm::SelectBtnClick() {
 
 void TSelectForm::NewBtnClick() {
   TRACE_ROUTINE("bugsel", "TSelectForm.NewBtnClick");
-  if (!new_.button->isEnabled())
-    return;
   mainForm_.releaseForm()->NewRelease(NodeToRelease(prodTree_->currentItem()).product);
   // The release table now stands on the new release, or where it stood.
   const TreeRelease created{CurProduct(), CurRelease()};
@@ -204,7 +202,7 @@ void TSelectForm::NewBtnClick() {
 void TSelectForm::EditBtnClick() {
   TRACE_ROUTINE("bugsel", "TSelectForm.EditBtnClick");
   QTreeWidgetItem *node = prodTree_->currentItem();
-  if (!edit_.button->isEnabled() || !IsReleaseNode(node))
+  if (!IsReleaseNode(node))
     return;
   const TreeRelease chosen = NodeToRelease(node);
   db::Table &releases = *mainForm_.dataSets().ReleaseTbl;
