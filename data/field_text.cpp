@@ -1,0 +1,49 @@
+#include "data/field_text.h"
+
+#include "app/base/call_trace.h"
+#include "data/conversion_errors.h"
+#include "data/dates.h"
+
+#include <QLocale>
+#include <QTime>
+
+QVariant FieldValueFromText(const db::FieldDef &field, const QString &text) {
+  TRACE_ROUTINE("bugsubs", "FieldValueFromText");
+  const QString typed = text.trimmed();
+  if (field.type == db::FieldType::Text || field.type == db::FieldType::Memo)
+    return text;
+  if (typed.isEmpty())
+    return {};
+  bool ok = true;
+  switch (field.type) {
+  case db::FieldType::Date:
+    return TranslateDate(typed);
+  case db::FieldType::Time:
+    try {
+      return QLocale::system().toTime(ToShortTime(typed), ShortTimeFormat());
+    } catch (const OperationAborted &) {
+      throw ConversionError(typed + QStringLiteral(" is not a valid time."));
+    }
+  case db::FieldType::Boolean:
+    if (typed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+      return true;
+    if (typed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+      return false;
+    throw ConversionError(typed + QStringLiteral(" is not a valid value: type True or False."));
+  case db::FieldType::Decimal: {
+    const double value = QLocale::system().toDouble(typed, &ok);
+    if (ok)
+      return value;
+    const double plain = typed.toDouble(&ok);
+    if (ok)
+      return plain;
+    throw ConversionError(typed + QStringLiteral(" is not a valid number."));
+  }
+  default: {
+    const qlonglong value = typed.toLongLong(&ok);
+    if (!ok)
+      throw ConversionError(typed + QStringLiteral(" is not a valid whole number."));
+    return value;
+  }
+  }
+}

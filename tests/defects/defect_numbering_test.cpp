@@ -1,0 +1,77 @@
+#include "defects/defect_numbering.h"
+
+#include "defect_fixture.h"
+
+class DefectNumberingTest : public DefectFixture {
+protected:
+  void addKey(const QString &product, const QString &release, const QString &program, qint64 number) {
+    insert("Defect", {{"Product", product}, {"Release", release}, {"Program", program}, {"Defect", number}});
+  }
+};
+
+TEST_F(DefectNumberingTest, NextNumberCountsWithinTheScopeAndTakesTheMinimum) {
+  // Names with an apostrophe reach the statement with their quote doubled.
+  addKey("Ann's", "1.0", "A.exe", 5);
+  addKey("Ann's", "1.0", "B.exe", 3);
+  addKey("Ann's", "2.0", "A.exe", 9);
+  addKey("Other", "1.0", "A.exe", 40);
+  const struct {
+    int scope;
+    qint64 minimum;
+    qint64 next;
+  } cases[] = {
+      {0, 0, 41}, {1, 0, 10}, {2, 0, 6}, {3, 0, 6}, {0, 100, 100}, {2, 4, 6},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(GetNextDefect(database, {c.scope, c.minimum}, "Ann's", "1.0", "A.exe"), c.next)
+        << "scope " << c.scope << " minimum " << c.minimum;
+  EXPECT_EQ(GetNextDefect(database, {3, 0}, "Ann's", "1.0", "B.exe"), 4);
+  EXPECT_EQ(GetNextDefect(database, {1, 0}, "Nobody", "", ""), 1);
+}
+
+TEST_F(DefectNumberingTest, AReservationHoldsItsNumberForEveryContextOfTheScope) {
+  addKey("Tracker", "2.0", "App.exe", 6);
+  const DefectKey first = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  EXPECT_EQ(first, (DefectKey{"", "", "", 7}));
+  EXPECT_TRUE(DefectExists(database, first));
+  // Another product, same scope: the reservation counts.
+  EXPECT_EQ(ReserveNewDefect(database, {0, 0}, "Other", "1.0", "X.exe"), (DefectKey{"", "", "", 8}));
+  EXPECT_EQ(ReserveNewDefect(database, {2, 0}, "Tracker", "2.0", "App.exe"), (DefectKey{"Tracker", "2.0", "", 7}));
+}
+
+TEST_F(DefectNumberingTest, AKeyViolationTriesTheNextNumberAndOtherFailuresEndTheAttempt) {
+  int calls = 0;
+  const qint64 taken = ReserveDefectNumber(database, {0, 0}, "Tracker", "2.0", "App.exe", [&](qint64 number) {
+    ++calls;
+    if (calls == 1) {  // another station's record comes in under the number first
+      addKey("Tracker", "2.0", "App.exe", number);
+      addKey("Tracker", "2.0", "App.exe", number);
+    }
+    addKey("", "", "", number);
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(taken, 1);  // the first attempt was rolled back with its records
+  EXPECT_EQ(count("Select Count(*) from Defect"), 1);
+
+  try {
+    ReserveDefectNumber(database, {0, 0}, "", "", "", [&](qint64) {
+      throw db::EngineError(db::ErrReadOnly, "The table is read-only.");
+    });
+    FAIL() << "a failure other than a key violation must end the attempt";
+  } catch (const db::EngineError &error) {
+    EXPECT_EQ(error.code(), db::ErrReadOnly);
+  }
+  EXPECT_EQ(count("Select Count(*) from Defect"), 1);
+}
+
+TEST_F(DefectNumberingTest, NumbersBeyondNineDigitsAreRefused) {
+  addKey("Tracker", "2.0", "App.exe", MaxDefectNumber);
+  try {
+    ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+    FAIL() << "a tenth digit must be refused";
+  } catch (const db::EngineError &error) {
+    EXPECT_EQ(error.code(), db::ErrInvalidValue);
+    EXPECT_TRUE(error.text().contains("1000000000"));
+  }
+  EXPECT_EQ(count("Select Count(*) from Defect"), 1);
+}
