@@ -223,6 +223,27 @@ void DefectEdit::setControlText(const QString &control, const QString &text) {
   setText(QLatin1String(row->table), QLatin1String(row->field), text);
 }
 
+void DefectEdit::SummaryExit() {
+  TRACE_ROUTINE("bugdef", "DefectEdit.SummaryExit");
+  if (newDefect() && text(QStringLiteral("Origin"), QStringLiteral("Notes")).isEmpty())
+    setText(QStringLiteral("Origin"), QStringLiteral("Notes"), text(QStringLiteral("Defect"), QStringLiteral("Summary")));
+}
+
+void DefectEdit::OriginNotesExit() {
+  TRACE_ROUTINE("bugdef", "DefectEdit.OriginNotesExit");
+  if (!newDefect() || !text(QStringLiteral("Defect"), QStringLiteral("Summary")).trimmed().isEmpty())
+    return;
+  QString summary = text(QStringLiteral("Origin"), QStringLiteral("Notes")).left(80);
+  for (QChar &c : summary)
+    if (c.unicode() < 32 || c.unicode() > 126)
+      c = QLatin1Char(' ');
+  setText(QStringLiteral("Defect"), QStringLiteral("Summary"), summary);
+}
+
+bool DefectEdit::hasAttachments() const {
+  return !ReadKeyedList(QStringLiteral("Attach"), QStringLiteral("FileName")).isEmpty();
+}
+
 QStringList DefectEdit::ReadKeyedList(const QString &table, const QString &field) const {
   TRACE_ROUTINE("bugdef", "DefectEdit.ReadKeyedList");
   db::Query rows(database_, QStringLiteral("Select all * from ") + table + QStringLiteral(" where Product = '") +

@@ -101,6 +101,15 @@ public:
   // Something on the Correction or Verification page or a fix date was changed.
   bool correctionChanged() const { return correctionChanged_; }
 
+  // The automatic texts of a new defect: leaving the summary puts it into empty origin
+  // notes; leaving the origin notes puts their first 80 characters, each one outside
+  // the printable ASCII range as a blank, into a blank summary.
+  void SummaryExit();
+  void OriginNotesExit();
+
+  // The defect has at least one attachment.
+  bool hasAttachments() const;
+
   // The customers and groups of the defect, read again from the tables, and as they
   // were when the edit began.
   QStringList customers() const;

@@ -244,3 +244,26 @@ TEST_F(DefectEditTest, RightsEnableTheControlsAndTheSave) {
   EXPECT_FALSE(readOnly.controlEnabled("Status"));
   EXPECT_FALSE(readOnly.save(entered(key(5))).saved);
 }
+
+TEST_F(DefectEditTest, ANewDefectsSummaryAndOriginNotesFillEachOther) {
+  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  DefectEdit edit(database, key(reserved.defect), reserved, inputs());
+  edit.setControlText("ONotes", "Line one\r\n\tand " + QString(90, u'x'));
+  edit.OriginNotesExit();
+  EXPECT_EQ(edit.controlText("Summary"), "Line one  " + QString(" and ") + QString(65, u'x'));
+  edit.setControlText("ONotes", "");
+  edit.SummaryExit();
+  EXPECT_EQ(edit.controlText("ONotes"), edit.controlText("Summary"));
+  edit.setControlText("Summary", "Other");
+  edit.SummaryExit();  // notes no longer empty: kept
+  EXPECT_NE(edit.controlText("ONotes"), "Other");
+  edit.discard();
+
+  addDefect(50);
+  DefectEdit existing(database, key(50), inputs());
+  existing.setControlText("Summary", "");
+  existing.OriginNotesExit();
+  existing.SummaryExit();
+  EXPECT_EQ(existing.controlText("Summary"), "");
+  EXPECT_EQ(existing.controlText("ONotes"), "");
+}
