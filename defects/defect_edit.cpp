@@ -167,6 +167,10 @@ bool DefectEdit::controlEnabled(const QString &control) const {
     return !newDefect() && inputs_.hasRight(Right::DefectMove);
   if (control == QLatin1String("ProgName") || control == QLatin1String("Defect"))
     return inputs_.hasRight(Right::DefectMove);
+  if (control == QLatin1String("CustList"))
+    return inputs_.hasRight(Right::DefectCustomers);
+  if (control == QLatin1String("GroupList"))
+    return inputs_.hasRight(Right::DefectGroups);
   const DefectControlField *row = FindDefectControl(control);
   return row && inputs_.hasRight(row->right);
 }

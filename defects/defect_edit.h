@@ -78,7 +78,8 @@ public:
   // Saving needs Modify for an existing defect, Create for a new one, and the records.
   bool saveAllowed() const;
   // A control of defect_fields.h, the key controls ("ProgName", "Defect", right 10) and
-  // "MoveBtn" (right 10, existing defects): enabled when saving is allowed and the user
+  // "MoveBtn" (right 10, existing defects), the customer and group lists' buttons
+  // ("CustList" right 21, "GroupList" right 20): enabled when saving is allowed and the user
   // holds its right.
   bool controlEnabled(const QString &control) const;
 

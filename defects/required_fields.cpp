@@ -3,6 +3,7 @@
 #include "app/base/call_trace.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
+#include "data/statements.h"
 
 namespace {
 
@@ -109,4 +110,52 @@ std::optional<QString> CheckRequiredFields(const QStringList &required,
 
 QString RequiredFieldMessage(const QString &name) {
   return QStringLiteral("You must enter a value for \"") + name + QStringLiteral("\".");
+}
+
+RequiredFieldsSetup::RequiredFieldsSetup(std::shared_ptr<db::Database> database, const QString &product,
+                                         const QString &release)
+    : database_(std::move(database)), product_(product), release_(release),
+      table_(std::make_unique<db::Table>(database_, QStringLiteral("ReqdFlds"))) {
+  table_->open();
+}
+
+RequiredFieldsSetup::~RequiredFieldsSetup() { table_->cancel(); }
+
+QStringList RequiredFieldsSetup::statuses() const {
+  TRACE_ROUTINE("reqdflds", "RequiredFieldsSetup.statuses");
+  db::Query release(database_, QStringLiteral("Select StatusList From Release Where Product = '") +
+                                   FixQuote(product_) + QStringLiteral("' and Release = '") + FixQuote(release_) +
+                                   QStringLiteral("' "));
+  release.open();
+  return MemoLines(release.asString(QStringLiteral("StatusList")));
+}
+
+QStringList RequiredFieldsSetup::select(const QString &status) {
+  TRACE_ROUTINE("reqdflds", "RequiredFieldsSetup.select");
+  selected_.clear();
+  if (table_->findKey({product_, release_, status})) {
+    table_->edit();
+    selected_ = status;
+    return MemoLines(table_->asString(QStringLiteral("ReqdFields")));
+  }
+  table_->insert();
+  table_->setValue(QStringLiteral("Product"), product_);
+  table_->setValue(QStringLiteral("Release"), release_);
+  table_->setValue(QStringLiteral("Status"), status);
+  table_->setValue(QStringLiteral("ReqdFields"), QString());
+  selected_ = status;
+  return {};
+}
+
+void RequiredFieldsSetup::store(const QStringList &checked) {
+  TRACE_ROUTINE("reqdflds", "RequiredFieldsSetup.store");
+  if (selected_.isEmpty())
+    return;
+  QStringList names;
+  for (const QString &name : RequiredFieldNames())
+    if (checked.contains(name, Qt::CaseInsensitive))
+      names << name;
+  table_->setValue(QStringLiteral("ReqdFields"), MemoText(names));
+  table_->post();
+  selected_.clear();
 }

@@ -12,6 +12,7 @@
 
 namespace db {
 class Database;
+class Table;
 }
 
 // The 35 names, in alphabetical order, as they are stored and listed.
@@ -40,3 +41,32 @@ std::optional<QString> CheckRequiredFields(const QStringList &required,
 
 // The warning that refuses a save: You must enter a value for "<name>".
 QString RequiredFieldMessage(const QString &name);
+
+// The "Set Required Fields" window's work on one release: the status selected has its
+// ReqdFlds record in edit (locked for other users) until another status is selected or
+// the window closes, when the names checked are stored.
+class RequiredFieldsSetup {
+public:
+  RequiredFieldsSetup(std::shared_ptr<db::Database> database, const QString &product, const QString &release);
+  ~RequiredFieldsSetup();  // leaves a record still in edit unstored
+  RequiredFieldsSetup(const RequiredFieldsSetup &) = delete;
+  RequiredFieldsSetup &operator=(const RequiredFieldsSetup &) = delete;
+
+  // The release's defect statuses, in list order.
+  QStringList statuses() const;
+  // Takes up the status's record (adds one with an empty list when it has none) and
+  // returns its names. A record another user holds: the engine's error passes, and no
+  // status is selected.
+  QStringList select(const QString &status);
+  QString selected() const { return selected_; }
+  // Writes the checked names (in the order of RequiredFieldNames) into the selected
+  // status's record and lets it go; nothing when no status is selected.
+  void store(const QStringList &checked);
+
+private:
+  std::shared_ptr<db::Database> database_;
+  QString product_;
+  QString release_;
+  QString selected_;
+  std::unique_ptr<db::Table> table_;
+};

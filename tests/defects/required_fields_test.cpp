@@ -38,3 +38,22 @@ TEST_F(RequiredFieldsStoreTest, AStatusWithoutARowRequiresNothing) {
   EXPECT_EQ(ReadRequiredFields(database, "Tracker", "2.0", "Fixed"), QStringList({"Programmer", "Actual Fix Date"}));
   EXPECT_TRUE(ReadRequiredFields(database, "Tracker", "2.0", "Open").isEmpty());
 }
+
+TEST_F(RequiredFieldsStoreTest, TheSetupKeepsARecordForEveryStatusSelectedAndHoldsItWhileSelected) {
+  insert("ReqdFlds", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Status", "Fixed"},
+                      {"ReqdFields", MemoText({"summary"})}});
+  RequiredFieldsSetup setup(database, "Tracker", "2.0");
+  EXPECT_EQ(setup.statuses(), QStringList({"Open", "Fixed"}));
+  EXPECT_TRUE(setup.select("Open").isEmpty());
+  setup.store({"Tester", "Actual Fix Date"});
+  EXPECT_EQ(setup.select("Fixed"), QStringList({"summary"}));
+  {
+    RequiredFieldsSetup other(database, "Tracker", "2.0");
+    EXPECT_THROW(other.select("Fixed"), db::EngineError);
+    EXPECT_TRUE(other.selected().isEmpty());
+  }
+  setup.store({});
+  EXPECT_EQ(ReadRequiredFields(database, "Tracker", "2.0", "Open"), QStringList({"Actual Fix Date", "Tester"}));
+  EXPECT_TRUE(ReadRequiredFields(database, "Tracker", "2.0", "Fixed").isEmpty());
+  EXPECT_EQ(count("Select Count(*) from ReqdFlds"), 2);
+}
