@@ -13,8 +13,8 @@
 #include "data/engine.h"
 #include "data/statements.h"
 #include "data/working_context.h"
-#include "mainwin/grid_panel.h"
-#include "mainwin/main_form.h"
+#include "mainwin/gui/grid_panel.h"
+#include "mainwin/gui/main_form.h"
 #include "mainwin/query_table_model.h"
 
 #include <QAction>

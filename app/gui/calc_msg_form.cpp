@@ -1,8 +1,8 @@
-#include "defects/calc_msg_form.h"
+#include "app/gui/calc_msg_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/error_report_form.h"
-#include "defects/dialog_placement.h"
+#include "app/gui/dialog_placement.h"
+#include "app/gui/error_report_form.h"
 
 #include <QCoreApplication>
 #include <QFrame>

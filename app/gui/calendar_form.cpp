@@ -1,8 +1,8 @@
-#include "defects/calendar_form.h"
+#include "app/gui/calendar_form.h"
 
 #include "app/base/call_trace.h"
+#include "app/gui/dialog_placement.h"
 #include "defects/calendar_pick.h"
-#include "defects/dialog_placement.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

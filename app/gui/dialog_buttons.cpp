@@ -1,7 +1,7 @@
-#include "app/dialog_buttons.h"
+#include "app/gui/dialog_buttons.h"
 
 #include "app/base/call_trace.h"
-#include "app/help_pages.h"
+#include "app/gui/help_pages.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "defects/dialog_placement.h"
+#include "app/gui/dialog_placement.h"
 
 #include "app/base/call_trace.h"
 

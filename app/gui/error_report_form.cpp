@@ -1,7 +1,7 @@
-#include "app/error_report_form.h"
+#include "app/gui/error_report_form.h"
 
 #include "app/base/debug_log.h"
-#include "app/faultbook_application.h"
+#include "app/gui/faultbook_application.h"
 #include "app/startup.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/faultbook_application.h"
+#include "app/gui/faultbook_application.h"
 
 FaultbookApplication::FaultbookApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 

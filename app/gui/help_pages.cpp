@@ -1,4 +1,4 @@
-#include "app/help_pages.h"
+#include "app/gui/help_pages.h"
 
 #include "app/base/call_trace.h"
 

@@ -1,4 +1,4 @@
-#include "app/named_controls.h"
+#include "app/gui/named_controls.h"
 
 #include "app/base/call_trace.h"
 

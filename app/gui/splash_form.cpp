@@ -1,4 +1,4 @@
-#include "app/splash_form.h"
+#include "app/gui/splash_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/debug_log.h"

@@ -1,7 +1,7 @@
-#include "defects/template_edit_form.h"
+#include "app/gui/template_edit_form.h"
 
 #include "app/base/call_trace.h"
-#include "defects/dialog_placement.h"
+#include "app/gui/dialog_placement.h"
 
 #include <QAction>
 #include <QApplication>

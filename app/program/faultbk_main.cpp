@@ -4,15 +4,15 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/debug_log.h"
-#include "app/error_report_form.h"
-#include "app/faultbook_application.h"
-#include "app/qt_ui_services.h"
+#include "app/gui/calc_msg_form.h"
+#include "app/gui/error_report_form.h"
+#include "app/gui/faultbook_application.h"
+#include "app/gui/qt_ui_services.h"
+#include "app/gui/splash_form.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
-#include "app/splash_form.h"
 #include "app/startup.h"
-#include "defects/calc_msg_form.h"
-#include "mainwin/main_form.h"
+#include "mainwin/gui/main_form.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "mainwin/find_form.h"
+#include "mainwin/gui/find_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/dialog_buttons.h"
+#include "app/gui/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

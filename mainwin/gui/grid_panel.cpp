@@ -1,8 +1,8 @@
-#include "mainwin/grid_panel.h"
+#include "mainwin/gui/grid_panel.h"
 
 #include "app/base/call_trace.h"
 #include "mainwin/grid_columns.h"
-#include "mainwin/grid_view.h"
+#include "mainwin/gui/grid_view.h"
 
 #include <QMouseEvent>
 

@@ -3,7 +3,7 @@
 // front of the other, or both at once in split mode with the program list on top. In
 // split mode the gap between them can be dragged to move the split.
 
-#include "mainwin/grid_view.h"
+#include "mainwin/gui/grid_view.h"
 #include "mainwin/main_view_rules.h"
 
 #include <QWidget>

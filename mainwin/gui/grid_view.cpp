@@ -1,4 +1,4 @@
-#include "mainwin/grid_view.h"
+#include "mainwin/gui/grid_view.h"
 
 #include "app/base/call_trace.h"
 #include "mainwin/grid_columns.h"

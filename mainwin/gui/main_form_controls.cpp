@@ -1,11 +1,11 @@
 // Building the main window: its panels, menus, toolbars, status bar and timers.
 
-#include "mainwin/main_form.h"
+#include "mainwin/gui/main_form.h"
 
 #include "app/base/call_trace.h"
 #include "mainwin/grid_columns.h"
-#include "mainwin/grid_panel.h"
-#include "mainwin/main_icons.h"
+#include "mainwin/gui/grid_panel.h"
+#include "mainwin/gui/main_icons.h"
 #include "mainwin/query_table_model.h"
 
 #include <QAction>

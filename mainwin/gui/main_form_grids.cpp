@@ -2,7 +2,7 @@
 // sorting by a title, the marks of the defect list with the commands that set them,
 // their popups, and the colour and weight each row is drawn in.
 
-#include "mainwin/main_form.h"
+#include "mainwin/gui/main_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/settings.h"
@@ -10,7 +10,7 @@
 #include "data/data_model.h"
 #include "data/engine.h"
 #include "defects/defect_overdue.h"
-#include "mainwin/grid_panel.h"
+#include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
 
 #include <QAction>

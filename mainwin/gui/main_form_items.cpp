@@ -1,13 +1,13 @@
 // The main window's items that create and edit programs, and the resources window.
 
-#include "mainwin/main_form.h"
+#include "mainwin/gui/main_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
-#include "structure/program_info_form.h"
-#include "structure/resource_form.h"
+#include "structure/gui/program_info_form.h"
+#include "structure/gui/resource_form.h"
 
 #include <QAction>
 #include <QTableView>

@@ -1,16 +1,16 @@
 // The main window's Releases panel, the product/release selector, rows dropped onto a
 // release, and the recent releases of the View menu.
 
-#include "mainwin/main_form.h"
+#include "mainwin/gui/main_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
+#include "mainwin/gui/select_form.h"
 #include "mainwin/recent_releases.h"
-#include "mainwin/select_form.h"
 #include "security/user_rights.h"
-#include "structure/release_tree.h"
+#include "structure/gui/release_tree.h"
 
 #include <QAction>
 #include <QDockWidget>

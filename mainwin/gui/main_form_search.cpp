@@ -1,14 +1,14 @@
 // The main window's defect search and its choice of row colours.
 
-#include "mainwin/main_form.h"
+#include "mainwin/gui/main_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
 #include "data/statements.h"
-#include "mainwin/find_form.h"
-#include "views/color_view_form.h"
+#include "mainwin/gui/find_form.h"
+#include "views/gui/color_view_form.h"
 
 #include <QTableView>
 

@@ -1,4 +1,4 @@
-#include "mainwin/main_icons.h"
+#include "mainwin/gui/main_icons.h"
 
 #include "app/base/call_trace.h"
 

@@ -1,15 +1,15 @@
-#include "mainwin/select_form.h"
+#include "mainwin/gui/select_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
-#include "app/help_pages.h"
+#include "app/gui/help_pages.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"
-#include "mainwin/main_form.h"
-#include "mainwin/main_icons.h"
+#include "mainwin/gui/main_form.h"
+#include "mainwin/gui/main_icons.h"
 #include "security/user_rights.h"
-#include "structure/release_form.h"
+#include "structure/gui/release_form.h"
 
 #include <QAction>
 #include <QCheckBox>

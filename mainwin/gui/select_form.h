@@ -6,7 +6,7 @@
 // decided by SelectorButtonStatesFor (main_view_rules.h).
 
 #include "mainwin/main_view_rules.h"
-#include "structure/release_tree.h"
+#include "structure/gui/release_tree.h"
 
 #include <QDialog>
 #include <QSet>

@@ -1,11 +1,11 @@
-#include "structure/copy_rel_form.h"
+#include "structure/gui/copy_rel_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
-#include "app/named_controls.h"
+#include "app/gui/named_controls.h"
 #include "app/settings.h"
 #include "data/data_access.h"
-#include "structure/release_tree.h"
+#include "structure/gui/release_tree.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
-#include "structure/release_form.h"
+#include "structure/gui/release_form.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
-#include "app/named_controls.h"
+#include "app/gui/named_controls.h"
 #include "app/settings.h"
 #include "data/characters.h"
 #include "data/data_access.h"
 #include "data/data_model.h"
 #include "data/engine.h"
 #include "security/user_rights.h"
-#include "structure/copy_rel_form.h"
-#include "views/color_form.h"
+#include "structure/gui/copy_rel_form.h"
+#include "views/gui/color_form.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "structure/release_tree.h"
+#include "structure/gui/release_tree.h"
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"

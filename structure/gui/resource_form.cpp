@@ -1,8 +1,8 @@
-#include "structure/resource_form.h"
+#include "structure/gui/resource_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/help_pages.h"
-#include "app/named_controls.h"
+#include "app/gui/help_pages.h"
+#include "app/gui/named_controls.h"
 #include "data/data_model.h"
 #include "structure/resource_setup.h"
 

@@ -1,5 +1,5 @@
-#include "app/error_report_form.h"
-#include "app/faultbook_application.h"
+#include "app/gui/error_report_form.h"
+#include "app/gui/faultbook_application.h"
 #include "app/startup.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"

@@ -1,7 +1,7 @@
 // The main of the app tests: the program's own application object, so the routing of
 // errors out of event handlers is tested as the program runs it.
 
-#include "app/faultbook_application.h"
+#include "app/gui/faultbook_application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/qt_ui_services.h"
+#include "app/gui/qt_ui_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>

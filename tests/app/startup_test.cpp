@@ -2,7 +2,7 @@
 #include "app/data_directory.h"
 #include "app/registry.h"
 #include "app/settings.h"
-#include "app/splash_form.h"
+#include "app/gui/splash_form.h"
 #include "app/startup.h"
 #include "data/engine.h"
 #include "tests/support/scripted_ui_services.h"

@@ -1,6 +1,6 @@
 #include "app/base/clock.h"
+#include "app/gui/calendar_form.h"
 #include "data/dates.h"
-#include "defects/calendar_form.h"
 #include "defects/calendar_pick.h"
 
 #include <QApplication>

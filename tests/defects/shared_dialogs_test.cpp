@@ -1,6 +1,6 @@
-#include "app/error_report_form.h"
-#include "defects/calc_msg_form.h"
-#include "defects/template_edit_form.h"
+#include "app/gui/calc_msg_form.h"
+#include "app/gui/error_report_form.h"
+#include "app/gui/template_edit_form.h"
 #include "tests/support/scripted_ui_services.h"
 
 #include <QAction>

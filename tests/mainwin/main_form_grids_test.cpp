@@ -7,7 +7,7 @@
 #include "app/base/clock.h"
 #include "app/registry.h"
 #include "data/dates.h"
-#include "mainwin/grid_panel.h"
+#include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
 #include "tests/support/modal_driver.h"
 

@@ -5,7 +5,7 @@
 #include "main_form_fixture.h"
 
 #include "app/registry.h"
-#include "mainwin/grid_panel.h"
+#include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
 
 #include <QAction>

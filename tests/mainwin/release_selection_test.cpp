@@ -6,7 +6,7 @@
 
 #include "app/registry.h"
 #include "mainwin/recent_releases.h"
-#include "structure/release_tree.h"
+#include "structure/gui/release_tree.h"
 #include "tests/support/modal_driver.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The product/release chooser as a user meets it: the tree, OK only on a release, the
 // keys, a release that vanished meanwhile, and its own "Show Hidden Releases" setting.
 
-#include "structure/copy_rel_form.h"
-#include "structure/release_tree.h"
+#include "structure/gui/copy_rel_form.h"
+#include "structure/gui/release_tree.h"
 #include "tests/structure/release_fixture.h"
 #include "tests/support/modal_driver.h"
 

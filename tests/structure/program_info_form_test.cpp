@@ -7,7 +7,7 @@
 #include "data/dates.h"
 #include "security/user_rights.h"
 #include "structure/file_info.h"
-#include "structure/program_info_form.h"
+#include "structure/gui/program_info_form.h"
 
 #include <QApplication>
 #include <QComboBox>

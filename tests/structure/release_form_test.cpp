@@ -2,12 +2,12 @@
 // names, the product list and rights, saving a new release, the release-status check
 // and copying a list from another release through the chooser.
 
-#include "structure/copy_rel_form.h"
-#include "structure/release_form.h"
-#include "structure/release_tree.h"
+#include "structure/gui/copy_rel_form.h"
+#include "structure/gui/release_form.h"
+#include "structure/gui/release_tree.h"
 #include "tests/structure/release_fixture.h"
 #include "tests/support/modal_driver.h"
-#include "views/color_grid.h"
+#include "views/gui/color_grid.h"
 
 #include <QApplication>
 #include <QComboBox>

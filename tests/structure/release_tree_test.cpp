@@ -1,5 +1,5 @@
 #include "data/working_context.h"
-#include "structure/release_tree.h"
+#include "structure/gui/release_tree.h"
 #include "tests/support/temp_data_directory.h"
 
 #include <QTreeWidget>

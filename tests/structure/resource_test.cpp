@@ -2,7 +2,7 @@
 // rules of New, the address stored on Close or when another resource is selected, an
 // address with a line break refused, and Delete.
 
-#include "structure/resource_form.h"
+#include "structure/gui/resource_form.h"
 #include "structure/resource_setup.h"
 #include "tests/support/scripted_ui_services.h"
 #include "tests/support/temp_data_directory.h"

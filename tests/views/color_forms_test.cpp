@@ -2,10 +2,10 @@
 // which field colours a list.
 
 #include "tests/support/modal_driver.h"
-#include "views/color_form.h"
-#include "views/color_grid.h"
-#include "views/color_view_form.h"
 #include "views/colors.h"
+#include "views/gui/color_form.h"
+#include "views/gui/color_grid.h"
+#include "views/gui/color_view_form.h"
 
 #include <QApplication>
 #include <QCheckBox>

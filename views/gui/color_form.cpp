@@ -1,9 +1,9 @@
-#include "views/color_form.h"
+#include "views/gui/color_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/dialog_buttons.h"
-#include "views/color_grid.h"
+#include "app/gui/dialog_buttons.h"
 #include "views/colors.h"
+#include "views/gui/color_grid.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "views/color_grid.h"
+#include "views/gui/color_grid.h"
 
 #include "app/base/call_trace.h"
 #include "views/colors.h"

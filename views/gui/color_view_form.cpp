@@ -1,7 +1,7 @@
-#include "views/color_view_form.h"
+#include "views/gui/color_view_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/dialog_buttons.h"
+#include "app/gui/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
