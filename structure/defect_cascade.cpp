@@ -1,0 +1,223 @@
+#include "structure/defect_cascade.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/settings.h"
+#include "data/engine.h"
+#include "data/statements.h"
+#include "defects/defect_numbering.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QStringList KeyFields{QStringLiteral("Product"), QStringLiteral("Release"), QStringLiteral("Program"),
+                            QStringLiteral("Defect")};
+// The defect's own records, one each at most.
+const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
+                                     QStringLiteral("Correct")};
+// The rows that follow a moved defect.
+const QStringList MovedRowTables{QStringLiteral("Attach"), QStringLiteral("Groups"), QStringLiteral("CustDef"),
+                                 QStringLiteral("DefChgs"), QStringLiteral("CallHdr")};
+
+QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
+
+// The where clause of one defect's rows; the number stands without quotes.
+QString DefectCondition(const DefectKey &key) {
+  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(key.product) + QStringLiteral("')") +
+         QStringLiteral(" and (Release = '") + FixQuote(key.release) + QStringLiteral("')") +
+         QStringLiteral(" and (Program = '") + FixQuote(key.program) + QStringLiteral("')") +
+         QStringLiteral(" and (Defect = ") + QString::number(key.defect) + QStringLiteral(") ");
+}
+
+bool ProgramExists(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "ProgramExists");
+  db::Table programs(database, QStringLiteral("Program"));
+  programs.setReadOnly(true);
+  programs.open();
+  return programs.findKey({key.product, key.release, key.program});
+}
+
+// The existing ones of a defect's four records, each held in edit on a handle of its
+// own, and so locked for every other station and data set until it is deleted, re-keyed
+// and committed, or let go with the handle.
+class HeldRecords {
+public:
+  HeldRecords(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+    TRACE_ROUTINE("bugsubs", "HeldRecords.Create");
+    for (const QString &table : DefectRecordTables) {
+      auto record = std::make_unique<db::Table>(database, table);
+      record->open();
+      if (!record->findKey(KeyValues(key)))
+        continue;
+      record->edit();
+      held_.push_back(std::move(record));
+    }
+  }
+
+  void deleteAll() {
+    TRACE_ROUTINE("bugsubs", "HeldRecords.deleteAll");
+    for (const auto &record : held_)
+      record->deleteRecord();
+  }
+
+  void rekey(const DefectKey &to) {
+    TRACE_ROUTINE("bugsubs", "HeldRecords.rekey");
+    const QVariantList values = KeyValues(to);
+    for (const auto &record : held_) {
+      for (int i = 0; i < KeyFields.size(); ++i)
+        record->setValue(KeyFields[i], values[i]);
+      record->post();
+    }
+  }
+
+private:
+  std::vector<std::unique_ptr<db::Table>> held_;
+};
+
+// Deletes a held defect with its rows, inside the caller's transaction; the stored
+// files its attachments named are returned for removal after the commit.
+QStringList DeleteHeldDefect(const std::shared_ptr<db::Database> &database, HeldRecords &records,
+                             const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteHeldDefect");
+  records.deleteAll();
+  QStringList storageFiles = DeleteAttachments(database, key);
+  DeleteGroupDtl(database, key);
+  DeleteCustDefects(database, key);
+  DeleteHistory(database, key);
+  return storageFiles;
+}
+
+void MoveDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                              const DefectKey &from, const DefectKey &to) {
+  TRACE_ROUTINE("bugsubs", "MoveDetailRelatedRecords");
+  database->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Product = '") + FixQuote(to.product) +
+                    QStringLiteral("', Release = '") + FixQuote(to.release) + QStringLiteral("', Program = '") +
+                    FixQuote(to.program) + QStringLiteral("', Defect = ") + QString::number(to.defect) +
+                    DefectCondition(from));
+}
+
+// Whether an Attach row names the file as its stored or its attached file.
+bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file) {
+  TRACE_ROUTINE("bugsubs", "AttachmentNames");
+  db::Query rows(database, QStringLiteral("Select FileName from Attach where (StorageFile = '") + FixQuote(file) +
+                               QStringLiteral("') or (FileName = '") + FixQuote(file) + QStringLiteral("')"));
+  rows.open();
+  return !rows.isEmpty();
+}
+
+}  // namespace
+
+void DeleteDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                                const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteDetailRelatedRecords");
+  database->execute(QStringLiteral("DELETE From ") + table + DefectCondition(key));
+}
+
+void DeleteGroupDtl(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteGroupDtl");
+  DeleteDetailRelatedRecords(database, QStringLiteral("groups"), key);
+}
+
+void DeleteCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteCustDefects");
+  DeleteDetailRelatedRecords(database, QStringLiteral("custdef"), key);
+}
+
+void DeleteHistory(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteHistory");
+  DeleteDetailRelatedRecords(database, QStringLiteral("defchgs"), key);
+}
+
+QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteAttachments");
+  db::Query rows(database, QStringLiteral("Select FileName, StorageFile from Attach") + DefectCondition(key));
+  rows.open();
+  QStringList storageFiles;
+  for (; !rows.eof(); rows.next()) {
+    const QString storageFile = rows.asString(QStringLiteral("StorageFile"));
+    const QString fileName = rows.asString(QStringLiteral("FileName"));
+    const QString resolved = QFileInfo(storageFile).canonicalFilePath();
+    // An attachment kept where the user had it is the user's file, not a copy of ours.
+    if (storageFile.isEmpty() || storageFile == fileName ||
+        (!resolved.isEmpty() && resolved == QFileInfo(fileName).canonicalFilePath()))
+      continue;
+    storageFiles << storageFile;
+  }
+  DeleteDetailRelatedRecords(database, QStringLiteral("attach"), key);
+  return storageFiles;
+}
+
+void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QStringList &storageFiles) {
+  TRACE_ROUTINE("bugsubs", "RemoveUnusedStorageFiles");
+  const QString directory = QFileInfo(Prefs().attachmentLocation).canonicalFilePath();
+  if (directory.isEmpty())
+    return;  // no attachment directory: no file of ours to remove
+  const QString inside = directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+  for (const QString &file : storageFiles) {
+    const QString resolved = QFileInfo(file).canonicalFilePath();
+    if (resolved.isEmpty() || !resolved.startsWith(inside) || AttachmentNames(database, file))
+      continue;
+    QFile::remove(file);
+  }
+}
+
+bool DeleteDetail(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteDetail");
+  QStringList storageFiles;
+  try {
+    HeldRecords records(database, key);
+    db::Database::Transaction transaction(*database);
+    storageFiles = DeleteHeldDefect(database, records, key);
+    transaction.commit();
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+  RemoveUnusedStorageFiles(database, storageFiles);
+  return true;
+}
+
+bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &from, const DefectKey &to) {
+  TRACE_ROUTINE("bugsubs", "MoveDefect");
+  // Onto its own key the overwrite question would offer to delete the defect itself.
+  if (from == to)
+    return true;
+  if (!ProgramExists(database, to)) {
+    Ui().inform(QStringLiteral("Product \"") + to.product + QStringLiteral("\", Release \"") + to.release +
+                QStringLiteral("\", Program \"") + to.program +
+                QStringLiteral("\" does not exist.  Defects cannot be moved until a Program entry exists."));
+    return false;
+  }
+  const bool overwrite = DefectExists(database, to);
+  if (overwrite &&
+      Ui().ask(QStringLiteral("Defect #") + QString::number(to.defect) + QStringLiteral(" already exists for Product \"") +
+                   to.product + QStringLiteral("\", Release \"") + to.release + QStringLiteral("\", Program \"") +
+                   to.program + QStringLiteral("\".  Do you want to overwrite it?"),
+               AskYes | AskNo, MessageKind::Warning) != AskYes)
+    return false;
+
+  QStringList storageFiles;
+  try {
+    HeldRecords source(database, from);
+    std::optional<HeldRecords> target;
+    if (overwrite)
+      target.emplace(database, to);
+    db::Database::Transaction transaction(*database);
+    if (target)
+      storageFiles = DeleteHeldDefect(database, *target, to);
+    source.rekey(to);
+    for (const QString &table : MovedRowTables)
+      MoveDetailRelatedRecords(database, table, from, to);
+    transaction.commit();
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+  RemoveUnusedStorageFiles(database, storageFiles);
+  return true;
+}

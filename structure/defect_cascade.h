@@ -1,0 +1,56 @@
+#pragma once
+// One defect with everything below it, deleted or moved to another key as a whole: its
+// Defect, Origin, Workarnd and Correct records, and its Attach, Groups, CustDef and
+// DefChgs rows (and, for a move, its CallHdr rows).
+//
+// DeleteDetail and MoveDefect run in phases:
+//  1. Questions (a move only), answered before anything is locked or written.
+//  2. Locks: every existing one of the four records of the defect (and of the defect a
+//     move overwrites) is put into edit on a handle of its own, so no other station and
+//     no other data set can edit it. A lock held elsewhere changes nothing.
+//  3. Writes: all in one transaction, while the locks are held; an engine error rolls
+//     every row back.
+//  4. Files: once committed, the stored attachment files that no row names any more are
+//     removed, and only inside the attachment directory.
+// An engine error in 2 or 3 shows the engine's message (a lock is a warning), after the
+// locks were let go, and the routine answers false.
+
+#include "data/defect_key.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace db {
+class Database;
+}
+
+// Deletes one defect and everything below it; its CallHdr rows stay. True when done.
+bool DeleteDetail(const std::shared_ptr<db::Database> &database, const DefectKey &key);
+
+// Moves one defect and everything below it, CallHdr rows included, to the key `to`.
+// The program of `to` must exist; a defect already at `to` is overwritten (deleted
+// whole, in the same transaction) only when the user answers Yes. True when moved; a
+// move onto its own key has nothing to do and is true at once.
+bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &from, const DefectKey &to);
+
+// The parts of a defect's deletion, for routines that run them inside a transaction of
+// their own and remove the stored files after its commit.
+
+// The delete statement on one defect's rows of a table ("groups", "custdef"...).
+void DeleteDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                                const DefectKey &key);
+void DeleteGroupDtl(const std::shared_ptr<db::Database> &database, const DefectKey &key);
+void DeleteCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &key);
+void DeleteHistory(const std::shared_ptr<db::Database> &database, const DefectKey &key);
+
+// Deletes the defect's Attach rows. Their stored files stay on disk: returned are those
+// that are not the attached file itself, for RemoveUnusedStorageFiles after the commit.
+QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key);
+
+// Deletes each stored file that lies inside the attachment directory (Prefs().
+// attachmentLocation; both resolved, links included, so nothing outside it goes) and
+// that no Attach row names as its stored or attached file. Call it after the commit
+// that deleted the rows naming them.
+void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QStringList &storageFiles);
