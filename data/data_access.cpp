@@ -111,6 +111,15 @@ bool ReleaseExists(const std::shared_ptr<db::Database> &database, const QString 
   return releases.findKey({product, release});
 }
 
+bool ProgramExists(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release,
+                   const QString &program) {
+  TRACE_ROUTINE("bugsubs", "ProgramExists");
+  db::Table programs(database, QStringLiteral("program.db"));
+  programs.setReadOnly(true);
+  programs.open();
+  return programs.findKey({product, release, program});
+}
+
 bool AnyReleasesExist(const std::shared_ptr<db::Database> &database) {
   TRACE_ROUTINE("bugsubs", "AnyReleasesExist");
   db::Table releases(database, QStringLiteral("release.db"));

@@ -52,6 +52,9 @@ QString ProgramDescription(db::Table &programTbl, const QString &product, const 
 // Whether release (product, release) is stored, looked up on the key through a handle
 // of its own, so no window's table moves.
 bool ReleaseExists(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release);
+// Whether program (product, release, program) is stored, looked up the same way.
+bool ProgramExists(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release,
+                   const QString &program);
 // Whether the release table holds any release at all.
 bool AnyReleasesExist(const std::shared_ptr<db::Database> &database);
 

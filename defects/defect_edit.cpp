@@ -322,7 +322,7 @@ DefectSaveResult DefectEdit::save(const EnteredDefectKey &entered) {
     return {};
   bool programFound = false;
   if (updateProgram) {
-    programFound = ProgramExistsFor(target);
+    programFound = ProgramExists(database_, target.product, target.release, target.program);
     if (!programFound)
       Ui().inform(QStringLiteral("Unable to Update Program Information.  Specified program was not found."));
   }
@@ -404,13 +404,6 @@ void DefectEdit::WriteRecords(const QString &transactionId) {
   }
   for (Record &record : records_)
     record.handle->post();
-}
-
-bool DefectEdit::ProgramExistsFor(const DefectKey &target) const {
-  db::Table program(database_, QStringLiteral("Program"));
-  program.setReadOnly(true);
-  program.open();
-  return program.findKey({target.product, target.release, target.program});
 }
 
 QString DefectEdit::UpdateProgramFileInformation(const DefectKey &target) {

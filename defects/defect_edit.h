@@ -149,7 +149,6 @@ private:
   QStringList ReadKeyedList(const QString &table, const QString &field) const;
   bool AskFileInformationUpdate(bool &updateProgram);
   void WriteRecords(const QString &transactionId);
-  bool ProgramExistsFor(const DefectKey &target) const;
   // Copies Correct's file information into the program's record; the engine's message
   // when another user holds that record.
   QString UpdateProgramFileInformation(const DefectKey &target);

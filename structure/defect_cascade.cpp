@@ -3,6 +3,7 @@
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/settings.h"
+#include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
 #include "defects/defect_numbering.h"
@@ -32,14 +33,6 @@ QString DefectCondition(const DefectKey &key) {
          QStringLiteral(" and (Release = '") + FixQuote(key.release) + QStringLiteral("')") +
          QStringLiteral(" and (Program = '") + FixQuote(key.program) + QStringLiteral("')") +
          QStringLiteral(" and (Defect = ") + QString::number(key.defect) + QStringLiteral(") ");
-}
-
-bool ProgramExists(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
-  TRACE_ROUTINE("bugsubs", "ProgramExists");
-  db::Table programs(database, QStringLiteral("Program"));
-  programs.setReadOnly(true);
-  programs.open();
-  return programs.findKey({key.product, key.release, key.program});
 }
 
 // The existing ones of a defect's four records, each held in edit on a handle of its
@@ -187,7 +180,7 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
   // Onto its own key the overwrite question would offer to delete the defect itself.
   if (from == to)
     return true;
-  if (!ProgramExists(database, to)) {
+  if (!ProgramExists(database, to.product, to.release, to.program)) {
     Ui().inform(QStringLiteral("Product \"") + to.product + QStringLiteral("\", Release \"") + to.release +
                 QStringLiteral("\", Program \"") + to.program +
                 QStringLiteral("\" does not exist.  Defects cannot be moved until a Program entry exists."));
