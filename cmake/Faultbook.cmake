@@ -19,18 +19,30 @@ function(faultbk_library name)
   endif()
 endfunction()
 
-# faultbk_test(<folder> [DEPENDS <targets>...])
-# One test program per tests/ folder, made of every *_test.cpp in it, with each test
-# case registered with CTest. Window tests run on the offscreen platform.
-function(faultbk_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+# faultbk_test(<name> [WINDOWS] [OWN_MAIN] [DEPENDS <targets>...])
+# One test program per tests/ folder, test_<name>, made of every *_test.cpp in it, with
+# each test case registered with CTest. A logic test program runs under a QCoreApplication;
+# a WINDOWS one under a QApplication on the offscreen platform, with the window fixtures.
+# OWN_MAIN: one of the folder's files holds the program's main.
+function(faultbk_test name)
+  cmake_parse_arguments(ARG "WINDOWS;OWN_MAIN" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()
-  set(target test_${folder})
+  set(target test_${name})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} testsupport GTest::gtest GTest::gmock)
+  if(ARG_WINDOWS)
+    set(support testsupport_gui)
+    set(main testmain_gui)
+  else()
+    set(support testsupport)
+    set(main testmain)
+  endif()
+  if(ARG_OWN_MAIN)
+    set(main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} ${support} ${main} GTest::gtest GTest::gmock)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60

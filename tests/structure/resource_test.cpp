@@ -1,43 +1,13 @@
-// The resources and the "Manage Resources" window on a real data directory: the name
-// rules of New, the address stored on Close or when another resource is selected, an
-// address with a line break refused, and Delete.
+// The resources on a real data directory: the name rules of New, an address with a line
+// break refused, and Delete.
 
-#include "structure/gui/resource_form.h"
+#include "tests/structure/resource_fixture.h"
+
 #include "structure/resource_setup.h"
-#include "tests/support/scripted_ui_services.h"
-#include "tests/support/temp_data_directory.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class ResourceTest : public ::testing::Test {
-protected:
-  void add(const QString &name, const QString &address) {
-    db::Table resources(data.database(), "resource.db");
-    resources.open();
-    resources.insert();
-    resources.setValue("ResourceName", name);
-    resources.setValue("EMailAddr", address);
-    resources.post();
-  }
-
-  QVariant storedAddress(const QString &name) {
-    db::Table resources(data.database(), "resource.db");
-    resources.open();
-    return resources.findKey({name}) ? resources.value("EMailAddr") : QVariant();
-  }
-
-  ScriptedUiServices ui;
-  UiServicesInstaller installer{ui};
-  TempDataDirectory data;
-};
 
 TEST_F(ResourceTest, NewTakesTwentyCharactersTrimmedAndRefusesBlankAndExistingNames) {
   add("Pat Doe", "pat@example.com");
@@ -102,39 +72,6 @@ TEST_F(ResourceTest, DeleteAsksAndDoesNothingOnAnEmptyList) {
   EXPECT_EQ(ui.messages().back().kind, MessageKind::Warning);
   EXPECT_EQ(resources.names(), QStringList({"Pat Doe"}));
   EXPECT_EQ(resources.selected(), "Pat Doe");
-}
-
-void Type(QWidget *target, const QString &text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(target, &press);
-  }
-}
-
-TEST_F(ResourceTest, TheWindowStoresTheAddressTypedWhenAnotherIsSelectedAndOnClose) {
-  add("Pat Doe", "pat@example.com");
-  TResourceForm form(data.database());
-  EXPECT_EQ(form.windowTitle(), "Manage Resources");
-  auto *list = form.findChild<QListWidget *>("ResourceList");
-  auto *address = form.findChild<QLineEdit *>("EMailAddrEdit");
-  ASSERT_TRUE(list && address);
-  EXPECT_EQ(address->text(), "pat@example.com");
-
-  ui.queueText("Lee Chan");
-  form.findChild<QPushButton *>("NewBtn")->click();
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_EQ(list->currentItem()->text(), "Lee Chan");
-  EXPECT_EQ(address->text(), "");
-  Type(address, "lee@example.com");
-
-  list->setCurrentRow(1);  // Pat Doe
-  EXPECT_EQ(storedAddress("Lee Chan"), "lee@example.com");
-  EXPECT_EQ(address->text(), "pat@example.com");
-  address->selectAll();
-  Type(address, "doe@example.com");
-  form.findChild<QPushButton *>("CloseBtn")->click();
-  EXPECT_EQ(storedAddress("Pat Doe"), "doe@example.com");
-  EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 }
 
 }  // namespace

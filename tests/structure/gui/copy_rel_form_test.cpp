@@ -4,7 +4,7 @@
 #include "structure/gui/copy_rel_form.h"
 #include "structure/gui/release_tree.h"
 #include "tests/structure/release_fixture.h"
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,5 @@
-// The main of every test program: one QApplication for the whole run, so window tests
-// and code that needs an event loop work; windows go to the offscreen platform unless
-// the environment names another.
+// The main of the window test programs: one QApplication for the whole run; windows go
+// to the offscreen platform unless the environment names another.
 
 #include <QApplication>
 

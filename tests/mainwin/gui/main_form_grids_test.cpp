@@ -9,7 +9,7 @@
 #include "data/dates.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 
 #include <QAction>
 #include <QComboBox>

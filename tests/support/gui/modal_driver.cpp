@@ -1,4 +1,4 @@
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

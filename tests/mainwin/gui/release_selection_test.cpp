@@ -7,7 +7,7 @@
 #include "app/registry.h"
 #include "mainwin/recent_releases.h"
 #include "structure/gui/release_tree.h"
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 
 #include <QAction>
 #include <QCheckBox>

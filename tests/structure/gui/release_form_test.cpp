@@ -6,7 +6,7 @@
 #include "structure/gui/release_form.h"
 #include "structure/gui/release_tree.h"
 #include "tests/structure/release_fixture.h"
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 #include "views/gui/color_grid.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "main_form_fixture.h"
 
 #include "mainwin/query_table_model.h"
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 
 #include <QAction>
 #include <QButtonGroup>

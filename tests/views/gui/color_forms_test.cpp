@@ -1,7 +1,7 @@
 // The two colour windows: setting the colour of each value of a list, and choosing
 // which field colours a list.
 
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 #include "views/colors.h"
 #include "views/gui/color_form.h"
 #include "views/gui/color_grid.h"

@@ -6,7 +6,7 @@
 
 #include "data/data_access.h"
 #include "mainwin/query_table_model.h"
-#include "tests/support/modal_driver.h"
+#include "tests/support/gui/modal_driver.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-// The main of the app tests: the program's own application object, so the routing of
-// errors out of event handlers is tested as the program runs it.
+// The main of the app window tests: the program's own application object, so the
+// routing of errors out of event handlers is tested as the program runs it.
 
 #include "app/gui/faultbook_application.h"
 

@@ -1,7 +1,7 @@
 // The "Program Information" window on a real program table, offscreen: the boxes and
 // buttons follow the rights, "Find..." on a real file, the time box, OK and Cancel.
 
-#include "program_fixture.h"
+#include "tests/structure/program_fixture.h"
 
 #include "app/settings.h"
 #include "data/dates.h"
