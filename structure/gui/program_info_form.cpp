@@ -1,15 +1,15 @@
 #include "structure/gui/program_info_form.h"
 
 #include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/gui/calendar_form.h"
 #include "app/gui/help_pages.h"
 #include "app/gui/named_controls.h"
-#include "app/base/ui_services.h"
 #include "app/settings.h"
 #include "data/conversion_errors.h"
 #include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
-#include "app/gui/calendar_form.h"
 #include "security/user_rights.h"
 
 #include <QComboBox>
