@@ -101,18 +101,26 @@ void InitializeFirstUser(db::Table &userSec, db::Table &userLock) {
       "'Faultbook Admin'"));
 }
 
-void CheckUserSecurity(db::Table &userSec, db::Table &userLock) {
-  TRACE_ROUTINE("usersec", "CheckUserSecurity");
+bool LoadUserRights(db::Table &userSec, const QString &userId) {
+  TRACE_ROUTINE("usersec", "LoadUserRights");
   DebugLog(QStringLiteral("Checking for user ID in security file."));
-  if (!userSec.findKey({CurrentUserId()})) {
+  if (!userSec.findKey({userId})) {
     current.rights = QString(RightsLength, u'0');
-    SetCurrentUserId(QString::fromLatin1(UnknownUserId));
-    return;
+    return false;
   }
   DebugLog(QStringLiteral("User ID exists."));
   current.rights = userSec.asString(QStringLiteral("Rights"));
   current.allProducts = userSec.asBoolean(QStringLiteral("AllProducts"));
   current.products = ProductLines(userSec.asString(QStringLiteral("Products")));
+  return true;
+}
+
+void CheckUserSecurity(db::Table &userSec, db::Table &userLock) {
+  TRACE_ROUTINE("usersec", "CheckUserSecurity");
+  if (!LoadUserRights(userSec, CurrentUserId())) {
+    SetCurrentUserId(QString::fromLatin1(UnknownUserId));
+    return;
+  }
   // The ID exactly as stored, which is what the lock row carries.
   const QString userId = userSec.asString(UserIdField);
   DebugLog(QStringLiteral("Checking for user lock record."));

@@ -95,6 +95,11 @@ QStringList ProductAccessList();
 // Tables are the main window's open UserSec and UserLock tables.
 void InitializeFirstUser(db::Table &userSec, db::Table &userLock);
 
+// Reads the rights of `userId` (exact key) from UserSec into the current user's, without
+// taking the user lock, so that a user who has the program open can still be read (the
+// command-line tool). False, with every right withheld, when UserSec has no such user.
+bool LoadUserRights(db::Table &userSec, const QString &userId);
+
 // Reads the current user (CurrentUserId) from UserSec and takes the user lock on its
 // UserLock row for the rest of the run. A user missing from UserSec runs as
 // "Unknown User" without rights or products and without a lock. A user whose lock is

@@ -203,6 +203,30 @@ TEST_F(SignInTest, StartsThatCannotGoOnSayWhy) {
   }
 }
 
+TEST_F(SignInTest, RightsAreReadWithoutTheUserLockWhileTheUserWorksElsewhere) {
+  QString rights(128, u'0');
+  rights[Right::DefectCreate - 1] = u'1';
+  addUser(QStringLiteral("bob"), rights, false, QStringLiteral("Widgets"));
+  TestStation other(directory.path());
+  ASSERT_EQ(other.run({"insert", "userlock.db", "UserID=bob"}), "ok");
+  ASSERT_EQ(other.run({"edit", "userlock.db", "bob"}), "ok");
+
+  ASSERT_TRUE(LoadUserRights(userSec, QStringLiteral("bob")));
+
+  EXPECT_TRUE(UserHasRights(Right::DefectCreate));
+  EXPECT_FALSE(UserHasRights(Right::DefectModify));
+  EXPECT_TRUE(UserCanAccessProduct(QStringLiteral("widgets")));
+  EXPECT_FALSE(UserCanAccessProduct(QStringLiteral("Gadgets")));
+  EXPECT_EQ(locksHeld(), 1);  // the other station's, still held
+  EXPECT_EQ(other.run({"cancel", "userlock.db"}), "ok");
+  EXPECT_EQ(locksHeld(), 0);  // none was taken here
+  EXPECT_TRUE(ui.messages().empty());
+
+  // An ID is matched exactly; one not stored withholds every right read before.
+  EXPECT_FALSE(LoadUserRights(userSec, QStringLiteral("Bob")));
+  EXPECT_EQ(CurrentUserRights(), QString(128, u'0'));
+}
+
 TEST(NetUserName, IsTheLoginNameCutTo15Characters) {
   const QString name = GetNetUserName();
   EXPECT_FALSE(name.isEmpty());
