@@ -60,7 +60,7 @@ const RegistryKey *keyOf(const std::optional<RegistryKey> &key) {
   return key ? &*key : nullptr;
 }
 
-void readRegistry(Preferences &p) {
+void readRegistry(Preferences &p, const DatabaseSearch &search) {
   const OpenKeys keys;
   readInto(keyOf(keys.display), reg::FitGridWidth, p.fitGridWidth);
 
@@ -78,7 +78,7 @@ void readRegistry(Preferences &p) {
 
   if (const RegistryKey *database = keyOf(keys.database); database && database->valueExists(reg::DatabaseLocation.name)) {
     p.databaseLocation = database->readString(reg::DatabaseLocation.name);
-    const QString located = LocateDatabase();
+    const QString located = LocateDatabase(search);
     if (!located.isEmpty())
       dataDirectory = located;
   }
@@ -284,6 +284,10 @@ void SetDataDirectory(const QString &directory) {
 }
 
 void LoadPreferences() {
+  LoadPreferences(DatabaseSearch::forThisProcess());
+}
+
+void LoadPreferences(const DatabaseSearch &search) {
   TRACE_ROUTINE("settings", "LoadPreferences");
   // Without it the shared options would be looked for in the current directory and the
   // attachment directory would become "/Attach".
@@ -293,7 +297,7 @@ void LoadPreferences() {
   DebugLog(QStringLiteral("Checking Faultbook Registry entries."));
   if (ProductKeyExists()) {
     DebugLog(QStringLiteral("Faultbook key exists -- reading preferences."));
-    readRegistry(loaded);
+    readRegistry(loaded, search);
     DebugLog(QStringLiteral("Done reading preferences."));
   }
   DebugLog(QStringLiteral("Opening global settings INI file."));

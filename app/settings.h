@@ -9,6 +9,7 @@
 #include <optional>
 
 class RegistryKey;
+struct DatabaseSearch;
 
 // The product key in the current user's registry.
 inline constexpr char ProductKey[] = "\\Software\\Larkspur, Inc.\\Faultbook";
@@ -263,8 +264,10 @@ void SetDataDirectory(const QString &directory);
 // directory's FAULTBK.INI. When a "Database Location" is stored, the data directory
 // is located again (LocateDatabase) and moves there; a location that comes back empty
 // leaves it where it is. SettingsError when a store cannot be read; std::logic_error
-// when no data directory has been set.
+// when no data directory has been set. The location is looked for as this process's
+// start-up looks for it, or as `search` says (a tool's own -dbpath).
 void LoadPreferences();
+void LoadPreferences(const DatabaseSearch &search);
 
 // The part of LoadPreferences that reads FAULTBK.INI: the shared options of the data
 // directory into `into`, blank directories replaced by their defaults.

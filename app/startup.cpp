@@ -173,8 +173,8 @@ DatabaseSearch DatabaseSearch::forThisProcess() {
   return {QCoreApplication::applicationDirPath(), CommandLineParameters()};
 }
 
-QString LocateDatabase(const DatabaseSearch &search) {
-  TRACE_ROUTINE("startup", "LocateDatabase");
+QString DatabaseLocationOf(const DatabaseSearch &search) {
+  TRACE_ROUTINE("startup", "DatabaseLocationOf");
   QString path = QDir(search.programFolder).filePath(QStringLiteral("Data"));
   if (SettingExists(reg::DatabaseLocation)) {
     path = ReadSetting(reg::DatabaseLocation);
@@ -185,6 +185,12 @@ QString LocateDatabase(const DatabaseSearch &search) {
     path = fromCommandLine;
     DebugLog(QStringLiteral("Database path from command line [") + path + QStringLiteral("]"));
   }
+  return path;
+}
+
+QString LocateDatabase(const DatabaseSearch &search) {
+  TRACE_ROUTINE("startup", "LocateDatabase");
+  QString path = DatabaseLocationOf(search);
   DebugLog(QStringLiteral("Checking for USERSEC.DB in database directory."));
   if (!db::Database::isDataDirectory(path)) {
     // First run: offer a new database where the program looked. Cancel gives up the

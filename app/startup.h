@@ -44,10 +44,13 @@ struct DatabaseSearch {
   static DatabaseSearch forThisProcess();
 };
 
-// The data directory: program folder + "Data", replaced by the stored "Database
-// Location", replaced by -dbpath=DIR. A directory without a database is offered for a
-// new one; otherwise the user picks one. Empty, with StartupFailed set, when the user
-// gave up.
+// Where the search points, unchecked: program folder + "Data", replaced by the stored
+// "Database Location", replaced by -dbpath=DIR.
+QString DatabaseLocationOf(const DatabaseSearch &search);
+
+// The data directory: DatabaseLocationOf the search. A directory without a database is
+// offered for a new one; otherwise the user picks one. Empty, with StartupFailed set,
+// when the user gave up.
 QString LocateDatabase(const DatabaseSearch &search = DatabaseSearch::forThisProcess());
 
 // Prepares the private directory (emptied, or made) and reads the shared network
