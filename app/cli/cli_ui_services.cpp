@@ -1,0 +1,24 @@
+#include "app/cli/cli_ui_services.h"
+
+#include <QRegularExpression>
+
+QString OneLineMessage(const QString &text) {
+  static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+  return QString(text).replace(lineBreaks, QStringLiteral(" ")).trimmed();
+}
+
+void CliUiServices::inform(const QString &text) { messages_ << OneLineMessage(text); }
+
+void CliUiServices::warn(const QString &text) { messages_ << OneLineMessage(text); }
+
+void CliUiServices::error(const QString &text) { messages_ << OneLineMessage(text); }
+
+int CliUiServices::ask(const QString &, int buttons, MessageKind) {
+  for (const int answer : {AskNo, AskCancel})
+    if (buttons & answer)
+      return answer;
+  for (int bit = AskOk; bit <= AskIgnore; bit <<= 1)
+    if (buttons & bit)
+      return bit;
+  return AskNone;
+}

@@ -1,0 +1,139 @@
+#include "app/cli/defect_commands.h"
+
+#include "app/base/call_trace.h"
+#include "app/cli/cli_ui_services.h"
+#include "app/cli/command_refused.h"
+#include "data/data_access.h"
+#include "data/engine.h"
+#include "data/statements.h"
+#include "defects/defect_edit.h"
+#include "defects/defect_fields.h"
+#include "defects/defect_numbering.h"
+#include "security/user_rights.h"
+
+namespace {
+
+// One value on one line, as faultbk-sql writes texts.
+QString Printable(QString text) {
+  text.replace(u'\t', QLatin1String("\\t"));
+  text.replace(u'\n', QLatin1String("\\n"));
+  text.replace(u'\r', QLatin1String("\\r"));
+  return text;
+}
+
+QString KeyText(const DefectKey &key) {
+  return QStringLiteral("Defect #") + QString::number(key.defect) + QStringLiteral(" of Product \"") + key.product +
+         QStringLiteral("\", Release \"") + key.release + QStringLiteral("\", Program \"") + key.program +
+         QStringLiteral("\"");
+}
+
+void CheckDefectExists(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  if (!DefectExists(database, key))
+    throw CommandRefused(KeyText(key) + QStringLiteral(" does not exist."));
+}
+
+// The editor's OK: a save that stops carries the message the editor would have shown.
+void Save(DefectEdit &edit, const CliUiServices &ui) {
+  TRACE_ROUTINE("faultbkcli", "Save");
+  const DefectKey &key = edit.openingKey();
+  const qsizetype shownBefore = ui.messages().size();
+  if (!edit.save({key.product, key.release, key.program, QString::number(key.defect)}).saved)
+    throw CommandRefused(ui.messages().size() > shownBefore ? ui.messages().last()
+                                                            : KeyText(key) + QStringLiteral(" was not saved."));
+}
+
+}  // namespace
+
+void CheckDefectContext(const std::shared_ptr<db::Database> &database, const QString &product,
+                        const QString &release, const QString &program) {
+  TRACE_ROUTINE("faultbkcli", "CheckDefectContext");
+  if (!UserCanAccessProduct(product))
+    throw CommandRefused(QStringLiteral("You do not have access rights to the product \"") + product +
+                         QStringLiteral("\"."));
+  if (!ReleaseExists(database, product, release))
+    throw CommandRefused(QStringLiteral("Product \"") + product + QStringLiteral("\" has no release \"") + release +
+                         QStringLiteral("\"."));
+  if (!program.isEmpty() && !ProgramExists(database, product, release, program))
+    throw CommandRefused(QStringLiteral("Release \"") + release + QStringLiteral("\" of product \"") + product +
+                         QStringLiteral("\" has no program \"") + program + QStringLiteral("\"."));
+}
+
+qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiServices &ui, const DefectKey &program,
+                    const QString &summary, const QList<FieldAssignment> &changes) {
+  TRACE_ROUTINE("faultbkcli", "SubmitDefect");
+  // Checked before a number is taken; the editor checks it again on save.
+  if (!UserHasRights(Right::DefectCreate))
+    throw CommandRefused(QStringLiteral("You do not have the right to create defects."));
+  const DefectKey reservation =
+      ReserveNewDefect(database, NumberingFromPreferences(), program.product, program.release, program.program);
+  DefectKey key = program;
+  key.defect = reservation.defect;
+  DefectEdit edit(database, key, reservation, DefectEditInputsOfRun());
+  try {
+    ApplyFieldAssignments(database, edit,
+                          QList<FieldAssignment>{{QStringLiteral("Defect"), QStringLiteral("Summary"), summary}} +
+                              changes);
+    // What leaving the summary and the origin notes does in the editor.
+    edit.SummaryExit();
+    edit.OriginNotesExit();
+    Save(edit, ui);
+  } catch (...) {
+    edit.discard();
+    throw;
+  }
+  return key.defect;
+}
+
+void UpdateDefect(const std::shared_ptr<db::Database> &database, const CliUiServices &ui, const DefectKey &key,
+                  const QList<FieldAssignment> &changes) {
+  TRACE_ROUTINE("faultbkcli", "UpdateDefect");
+  CheckDefectExists(database, key);
+  DefectEdit edit(database, key, DefectEditInputsOfRun());
+  if (edit.readOnly())
+    throw CommandRefused(edit.lockMessage());
+  if (!edit.saveAllowed())
+    throw CommandRefused(QStringLiteral("You do not have the right to change defects."));
+  ApplyFieldAssignments(database, edit, changes);
+  Save(edit, ui);
+}
+
+QStringList ShowDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("faultbkcli", "ShowDefect");
+  CheckDefectExists(database, key);
+  QStringList lines;
+  for (const char *table : DefectTables) {
+    db::Table record(database, QLatin1String(table));
+    record.setReadOnly(true);
+    record.open();
+    if (!record.findKey({key.product, key.release, key.program, key.defect}))
+      continue;
+    for (const QString &field : record.fieldNames())
+      lines << QLatin1String(table) + u'.' + field + QStringLiteral(": ") + Printable(record.asString(field));
+  }
+  return lines;
+}
+
+QStringList ListDefects(const std::shared_ptr<db::Database> &database, const QString &product,
+                        const QString &release) {
+  TRACE_ROUTINE("faultbkcli", "ListDefects");
+  db::Query listing(database, MakeSQL(database, ListKind::Defect, product, release, QString(), QString()));
+  listing.open();
+  const QStringList columns = listing.fieldNames();
+  QStringList lines{columns.join(u'\t')};
+  for (; !listing.eof(); listing.next()) {
+    QStringList row;
+    for (const QString &column : columns)
+      row << Printable(listing.asString(column));
+    lines << row.join(u'\t');
+  }
+  return lines;
+}
+
+qint64 DefectNumberArgument(const QString &text) {
+  bool isNumber = false;
+  const qint64 number = text.trimmed().toLongLong(&isNumber);
+  if (!isNumber || number < 1 || number > MaxDefectNumber)
+    throw CommandRefused(u'"' + text + QStringLiteral("\" is not a defect number: type a whole number from 1 to "
+                                                      "999999999."));
+  return number;
+}

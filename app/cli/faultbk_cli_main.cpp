@@ -1,0 +1,219 @@
+// faultbk-cli: the road of one edit without windows, for build scripts and
+// administrators.
+//   faultbk-cli [--dbpath DIR] [--user ID] submit PRODUCT RELEASE PROGRAM --summary TEXT [--set FIELD=VALUE]...
+//   faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...
+//   faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT
+//   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE
+// The data directory is --dbpath, else the one the program's start-up finds without
+// asking (the stored "Database Location", else Data beside the tool); the user is
+// --user, else the station's "User ID", else the login name. The user's rights are
+// read without the user lock, so a user who has the program open can run the tool.
+// Success prints its result on standard output (notes the editor would show on
+// standard error) and ends with status 0; anything refused or failed prints one line
+// on standard error and ends with status 1.
+
+#include "app/base/call_trace.h"
+#include "app/cli/cli_ui_services.h"
+#include "app/cli/command_refused.h"
+#include "app/cli/defect_commands.h"
+#include "app/settings.h"
+#include "app/settings_error.h"
+#include "app/startup.h"
+#include "data/conversion_errors.h"
+#include "data/engine.h"
+#include "security/sign_in.h"
+#include "security/user_rights.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <iostream>
+#include <optional>
+
+namespace {
+
+const char UsageText[] =
+    "usage: faultbk-cli [--dbpath DIR] [--user ID] submit PRODUCT RELEASE PROGRAM --summary TEXT "
+    "[--set FIELD=VALUE]...\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE\n"
+    "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n";
+
+struct Invocation {
+  std::optional<QString> dataDirectory;
+  std::optional<QString> userId;
+  QString command;
+  QStringList words;  // after the command
+  std::optional<QString> summary;
+  QList<FieldAssignment> changes;
+  bool help = false;
+};
+
+// The arguments, options anywhere ("--set X=Y" or "--set=X=Y").
+Invocation ParseArguments(const QStringList &arguments) {
+  Invocation invocation;
+  for (int i = 0; i < arguments.size(); ++i) {
+    QString argument = arguments[i];
+    if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+      invocation.help = true;
+      continue;
+    }
+    if (!argument.startsWith(QLatin1String("--"))) {
+      if (invocation.command.isEmpty())
+        invocation.command = argument;
+      else
+        invocation.words << argument;
+      continue;
+    }
+    std::optional<QString> value;
+    if (const qsizetype equals = argument.indexOf(u'='); equals >= 0) {
+      value = argument.mid(equals + 1);
+      argument.truncate(equals);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    }
+    const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
+                       argument == QLatin1String("--summary") || argument == QLatin1String("--set");
+    if (!known)
+      throw CommandRefused(QStringLiteral("Unknown option ") + argument +
+                           QStringLiteral(" (faultbk-cli --help shows the usage)."));
+    if (!value)
+      throw CommandRefused(argument + QStringLiteral(" needs a value."));
+    if (argument == QLatin1String("--dbpath"))
+      invocation.dataDirectory = *value;
+    else if (argument == QLatin1String("--user"))
+      invocation.userId = *value;
+    else if (argument == QLatin1String("--summary"))
+      invocation.summary = *value;
+    else
+      invocation.changes << ParseFieldAssignment(*value);
+  }
+  return invocation;
+}
+
+// The command's own usage line when its words or options do not fit it.
+void CheckShape(const Invocation &invocation) {
+  const struct {
+    const char *command;
+    int words;
+    bool summary;  // --summary required, else refused
+    bool changes;  // --set allowed
+    bool changesRequired;
+    const char *usage;
+  } shapes[] = {
+      {"submit", 3, true, true, false, "submit PRODUCT RELEASE PROGRAM --summary TEXT [--set FIELD=VALUE]..."},
+      {"update", 4, false, true, true, "update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE..."},
+      {"show", 4, false, false, false, "show PRODUCT RELEASE PROGRAM DEFECT"},
+      {"list", 2, false, false, false, "list PRODUCT RELEASE"},
+  };
+  for (const auto &shape : shapes) {
+    if (invocation.command != QLatin1String(shape.command))
+      continue;
+    const bool fits = invocation.words.size() == shape.words && invocation.summary.has_value() == shape.summary &&
+                      (shape.changes || invocation.changes.isEmpty()) &&
+                      (!shape.changesRequired || !invocation.changes.isEmpty());
+    if (!fits)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] ") +
+                           QLatin1String(shape.usage));
+    return;
+  }
+  if (invocation.command.isEmpty())
+    throw CommandRefused(
+        QStringLiteral("No command: use submit, update, show or list (faultbk-cli --help shows the usage)."));
+  throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
+                       QStringLiteral("\": use submit, update, show or list."));
+}
+
+// The data directory as start-up finds it, but never offered for a new database:
+// one without a database is refused.
+void SetUpDataDirectory(const std::optional<QString> &dataDirectory) {
+  TRACE_ROUTINE("faultbkcli", "SetUpDataDirectory");
+  if (dataDirectory && dataDirectory->isEmpty())
+    throw CommandRefused(QStringLiteral("--dbpath needs a directory."));
+  const DatabaseSearch search{QCoreApplication::applicationDirPath(),
+                              dataDirectory ? QStringList{QStringLiteral("-dbpath=") + *dataDirectory} : QStringList{}};
+  const QString directory = DatabaseLocationOf(search);
+  if (!db::Database::isDataDirectory(directory))
+    throw CommandRefused(QStringLiteral("There is no Faultbook database in \"") + directory + QStringLiteral("\"."));
+  SetDataDirectory(QFileInfo(directory).absoluteFilePath());
+  LoadPreferences(search);
+}
+
+// The user as start-up finds it, its rights read without taking the user lock.
+void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given) {
+  TRACE_ROUTINE("faultbkcli", "SetUpUser");
+  if (IsLoginRequired(DataDirectory()))
+    throw CommandRefused(QStringLiteral("This data directory requires users to log in, which faultbk-cli cannot "
+                                        "do: use Faultbook itself."));
+  QString userId = given ? *given : ReadSetting(reg::UserID);
+  if (!given && userId.isEmpty())
+    userId = GetNetUserName();
+  if (userId.trimmed().isEmpty())
+    throw CommandRefused(QStringLiteral("No user ID: give one with --user."));
+  db::Table userSec(database, QStringLiteral("UserSec"));
+  userSec.setReadOnly(true);
+  userSec.open();
+  if (!LoadUserRights(userSec, userId))
+    throw CommandRefused(QStringLiteral("The user ID \"") + userId +
+                         QStringLiteral("\" is not set up in this data directory."));
+  SetCurrentUserId(userId);
+}
+
+// Runs the command; returns its lines for standard output.
+QStringList Run(const Invocation &invocation, const CliUiServices &ui) {
+  TRACE_ROUTINE("faultbkcli", "Run");
+  SetUpDataDirectory(invocation.dataDirectory);
+  const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
+  SetUpUser(database, invocation.userId);
+  const QStringList &w = invocation.words;
+  CheckDefectContext(database, w[0], w[1], w.value(2));
+  if (invocation.command == QLatin1String("list"))
+    return ListDefects(database, w[0], w[1]);
+  if (invocation.command == QLatin1String("submit"))
+    return {QString::number(SubmitDefect(database, ui, {w[0], w[1], w[2], 0}, *invocation.summary,
+                                         invocation.changes))};
+  const DefectKey key{w[0], w[1], w[2], DefectNumberArgument(w[3])};
+  if (invocation.command == QLatin1String("show"))
+    return ShowDefect(database, key);
+  UpdateDefect(database, ui, key, invocation.changes);
+  return {};
+}
+
+int Refuse(const QString &text) {
+  std::cerr << OneLineMessage(text).toStdString() << std::endl;
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication application(argc, argv);
+  CliUiServices ui;
+  InstallUiServices(&ui);
+  QStringList output;
+  try {
+    const Invocation invocation = ParseArguments(application.arguments().mid(1));
+    if (invocation.help) {
+      std::cout << UsageText;
+      return 0;
+    }
+    CheckShape(invocation);
+    output = Run(invocation, ui);
+  } catch (const CommandRefused &refused) {
+    return Refuse(refused.text());
+  } catch (const ConversionError &error) {
+    return Refuse(error.text());
+  } catch (const db::EngineError &error) {
+    return Refuse(error.text());
+  } catch (const SettingsError &error) {
+    return Refuse(error.text());
+  } catch (const std::exception &error) {
+    return Refuse(QString::fromLocal8Bit(error.what()));
+  }
+  for (const QString &note : ui.messages())
+    std::cerr << note.toStdString() << '\n';
+  for (const QString &line : output)
+    std::cout << line.toStdString() << '\n';
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The FIELD=VALUE changes of faultbk-cli, put into a defect edit as the editor's
+// controls would put them: a field is changed only through a control the editor
+// shows for it and lets this user change, a list field only to an entry of its list.
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class Database;
+}
+class DefectEdit;
+
+// A field of Defect, Origin, Workarnd or Correct and the text given for it.
+struct FieldAssignment {
+  QString table;  // as written; "Defect" when the field came without one
+  QString field;
+  QString text;
+};
+
+// "Origin.Report Date=5/1/2024", "Origin.\"Report Date\"=..." or "Summary=Crash" (a
+// field of Defect). CommandRefused when there is no equals sign or no field name.
+FieldAssignment ParseFieldAssignment(const QString &argument);
+
+// Sets each text in order. CommandRefused, naming the field, for a field the four
+// records do not have, a key field, a field the editor shows no control for, a control
+// the user may not change, a status, nature or severity that is not in the release's
+// list, a person who is not a resource, an original release the product does not have
+// or a priority outside 1 to 999. Dates, times and numbers are checked by the save.
+void ApplyFieldAssignments(const std::shared_ptr<db::Database> &database, DefectEdit &edit,
+                           const QList<FieldAssignment> &assignments);

@@ -1,0 +1,371 @@
+// faultbk-cli as build scripts run it: real processes on a real data directory, with
+// settings stores of the test's own that the tool's processes inherit.
+
+#include "app/ini_file.h"
+#include "app/settings.h"
+#include "data/engine.h"
+#include "data/statements.h"
+#include "defects/defect_fields.h"
+#include "defects/defect_history.h"
+#include "security/user_rights.h"
+#include "tests/defects/defect_fixture.h"
+#include "tests/support/private_settings_stores.h"
+#include "tests/support/test_station.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+ToolRun Finished(QProcess &process) {
+  process.waitForFinished(60000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString RightsWithout(const std::set<int> &withheld) {
+  QString rights(RightsLength, u'1');
+  for (const int right : withheld)
+    rights[right - 1] = u'0';
+  return rights;
+}
+
+// The release of DefectFixture with its severity order, its users, and the tool.
+class FaultbkCliTest : public DefectFixture {
+protected:
+  void SetUp() override {
+    DefectFixture::SetUp();
+    insert("SevOrder", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Severity", "High"}, {"SevSort", 1}});
+    insert("SevOrder", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Severity", "Low"}, {"SevSort", 2}});
+    addUser("ann", RightsWithout({}));
+    addUser("clerk", RightsWithout({Right::DefectCreate, Right::DefectStatus}));
+    addUser("reader", RightsWithout({Right::DefectModify}));
+    addUser("outsider", RightsWithout({}), "Other");
+  }
+
+  void addUser(const QString &id, const QString &rights, const QString &products = {}) {
+    insert("UserSec",
+           {{"UserID", id}, {"Rights", rights}, {"AllProducts", products.isEmpty()}, {"Products", products}});
+  }
+
+  void setOption(const QString &key, int value) {
+    IniFile options(SharedOptionsFilePath(data.path()));
+    options.writeInteger("Options", key, value);
+    options.save();
+  }
+
+  QStringList arguments(const QStringList &command, const QString &user = "ann") const {
+    return QStringList{"--dbpath", data.path(), "--user", user} + command;
+  }
+
+  ToolRun cli(const QStringList &command, const QString &user = "ann") {
+    return run(arguments(command, user));
+  }
+
+  static ToolRun run(const QStringList &arguments) {
+    QProcess process;
+    process.start(QStringLiteral(FAULTBK_CLI), arguments);
+    return Finished(process);
+  }
+
+  void setStored(const QString &table, qint64 defect, const QString &field, const QVariant &value) {
+    db::Table t(database, table);
+    t.open();
+    ASSERT_TRUE(t.findKey({"Tracker", "2.0", "App.exe", defect}));
+    t.edit();
+    t.setValue(field, value);
+    t.post();
+  }
+
+  // Every stored field of the defect's four records, the number of defects and of
+  // history records: what a refused command must leave as it was.
+  QStringList snapshot(qint64 defect) {
+    QStringList texts;
+    for (const char *table : DefectTables) {
+      db::Table t(database, table);
+      t.open();
+      if (t.findKey({"Tracker", "2.0", "App.exe", defect}))
+        texts << SaveFieldValues(t);
+    }
+    texts << QString::number(count("Select Count(*) from Defect"))
+          << QString::number(count("Select Count(*) from DefChgs"));
+    return texts;
+  }
+
+  QTemporaryDir config;
+  PrivateSettingsStores stores{config.path()};
+};
+
+TEST_F(FaultbkCliTest, SubmitUpdateAndShowGoTheEditorsRoad) {
+  setOption("NewDefectIncrement", 3);  // numbered within the program
+  setOption("LogDefectChanges", 1);
+  WriteSetting(reg::MinimumNewDefectNumber, 100);
+  insert("Defect", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "Other.exe"}, {"Defect", 500}});
+
+  const ToolRun submitted = cli({"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash on start", "--set",
+                                 "Severity=Low", "--set", "origin.hardware=x86"});
+  ASSERT_EQ(submitted.status, 0) << submitted.err.toStdString();
+  EXPECT_EQ(submitted.out, "100\n");
+  EXPECT_EQ(submitted.err, "");
+  // The new-defect defaults: first status and nature, today, the user as technician,
+  // and the summary as the first origin notes.
+  EXPECT_EQ(stored("Defect", key(100), "Status"), "Open");
+  EXPECT_EQ(stored("Defect", key(100), "Nature"), "Bug");
+  EXPECT_EQ(stored("Defect", key(100), "EXE Size"), "4096");
+  EXPECT_EQ(stored("Origin", key(100), "Report Date"), QDate::currentDate().toString("M/d/yyyy"));
+  EXPECT_EQ(stored("Origin", key(100), "Technician"), "ann");
+  EXPECT_EQ(stored("Origin", key(100), "Notes"), "Crash on start");
+  EXPECT_EQ(stored("Correct", key(100), "EstTestHrs"), "0");
+
+  const ToolRun updated = cli({"update", "Tracker", "2.0", "App.exe", "100", "--set", "Status=Fixed", "--set",
+                               "Workarnd.Notes=Restart it\nthen retry"});
+  ASSERT_EQ(updated.status, 0) << updated.err.toStdString();
+  EXPECT_EQ(updated.out, "");
+  EXPECT_EQ(history(key(100)), QStringList({"|Created||", "Defect: Status|Modified|Open|Fixed",
+                                            "Workarnd: Notes|Modified||Restart it\nthen retry"}));
+  EXPECT_EQ(count("Select Count(Distinct TransactionID) from DefChgs"), 2);
+  EXPECT_EQ(count("Select Count(*) from Defect"), 2) << "the reservation became the defect";
+
+  const ToolRun shown = cli({"show", "Tracker", "2.0", "App.exe", "100"});
+  ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
+  const QStringList lines = shown.out.split('\n', Qt::SkipEmptyParts);
+  for (const char *line : {"Defect.Defect: 100", "Defect.Summary: Crash on start", "Defect.Status: Fixed",
+                           "Defect.Severity: Low", "Defect.Priority: 1", "Origin.Hardware: x86",
+                           "Origin.Network: False", "Workarnd.Notes: Restart it\\nthen retry"})
+    EXPECT_TRUE(lines.contains(line)) << line;
+  // Every field of the four records, in their order.
+  QStringList expectedNames;
+  for (const char *table : DefectTables)
+    for (const db::FieldDef &field : database->fieldDefs(table))
+      expectedNames << QString(table) + "." + field.name;
+  QStringList names;
+  for (const QString &line : lines)
+    names << line.section(": ", 0, 0);
+  EXPECT_EQ(names, expectedNames);
+}
+
+TEST_F(FaultbkCliTest, TheQuestionToCopyTheCorrectionsFileInformationIsAnsweredNo) {
+  const struct {
+    RegBool preference;
+    const char *programSize;  // after the save
+  } cases[] = {{reg::AskUpdateProgram, "4096"}, {reg::NoAskUpdateProgram, "8192"}};
+  qint64 number = 1;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.preference.name);
+    WriteSetting(reg::AskUpdateProgram, false);
+    WriteSetting(reg::NoAskUpdateProgram, false);
+    WriteSetting(c.preference, true);
+    addDefect(number);
+    const ToolRun run =
+        cli({"update", "Tracker", "2.0", "App.exe", QString::number(number), "--set", "Correct.EXE Size=8192"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(stored("Correct", key(number), "EXE Size"), "8192");
+    db::Table program(database, "Program");
+    program.open();
+    ASSERT_TRUE(program.findKey({"Tracker", "2.0", "App.exe"}));
+    EXPECT_EQ(program.asString("EXE Size"), c.programSize);
+    ++number;
+  }
+}
+
+TEST_F(FaultbkCliTest, RefusalsPrintOneLineAndChangeNothing) {
+  addDefect(5);
+  const QStringList update5{"update", "Tracker", "2.0", "App.exe", "5", "--set"};
+  const QStringList submit{"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash"};
+  const struct {
+    const char *user;
+    QStringList command;
+    QString error;
+  } cases[] = {
+      {"ann", update5 + QStringList{"Defect.Colour=red"}, "Defect has no field \"Colour\"."},
+      {"ann", update5 + QStringList{"Foo.Bar=1"},
+       "\"Foo.Bar\" is no field of a defect: name a field of Defect, Origin, Workarnd or Correct."},
+      {"ann", update5 + QStringList{"Defect.Program=Other.exe"},
+       "Defect.Program is part of the defect's key and cannot be set."},
+      {"ann", update5 + QStringList{"submitted=True"},
+       "The defect editor does not let anyone change Defect.Submitted."},
+      {"ann", update5 + QStringList{"Status=Closed"},
+       "Defect.Status cannot be \"Closed\": choose one of \"Open\", \"Fixed\"."},
+      {"ann", update5 + QStringList{"Correct.Tester=zed"},
+       "Correct.Tester cannot be \"zed\": it must be empty or the name of a resource."},
+      {"ann", update5 + QStringList{"Origin.\"Original Release\"=9.9"},
+       "Origin.Original Release cannot be \"9.9\": it must be empty or a release of product \"Tracker\"."},
+      {"ann", update5 + QStringList{"Priority=1000"}, "Defect.Priority must be a whole number from 1 to 999."},
+      {"ann", update5 + QStringList{"AssignedDate=someday"}, "someday is not a valid date."},
+      {"clerk", update5 + QStringList{"Status=Fixed"}, "You do not have the right to change Defect.Status."},
+      {"reader", update5 + QStringList{"Summary=Other"}, "You do not have the right to change defects."},
+      {"clerk", submit, "You do not have the right to create defects."},
+      {"nobody", {"show", "Tracker", "2.0", "App.exe", "5"},
+       "The user ID \"nobody\" is not set up in this data directory."},
+      {"outsider", {"list", "Tracker", "2.0"}, "You do not have access rights to the product \"Tracker\"."},
+      {"ann", {"update", "Tracker", "2.0", "App.exe", "9", "--set", "Summary=Other"},
+       "Defect #9 of Product \"Tracker\", Release \"2.0\", Program \"App.exe\" does not exist."},
+      {"ann", {"submit", "Tracker", "2.0", "Nope.exe", "--summary", "Crash"},
+       "Release \"2.0\" of product \"Tracker\" has no program \"Nope.exe\"."},
+      {"ann", {"show", "Tracker", "2.0", "App.exe", "5x"},
+       "\"5x\" is not a defect number: type a whole number from 1 to 999999999."},
+      {"ann", {"update", "Tracker", "2.0", "App.exe", "5"},
+       "usage: faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE..."},
+      // Refused after a number was taken: the reservation goes again.
+      {"ann", submit + QStringList{"--set", "AssignedDate=someday"}, "someday is not a valid date."},
+      {"ann", submit + QStringList{"--set", "Origin.Network Type=" + QString(41, u'n')},
+       "The text for field \"Network Type\" of table \"Origin\" is longer than the field's 40 characters; nothing "
+       "was written. Shorten the text to at most 40 characters."},
+  };
+  const QStringList before = snapshot(5);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command.join(' ').toStdString() + " as " + c.user);
+    const ToolRun run = cli(c.command, c.user);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.error + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(snapshot(5), before);
+  }
+  EXPECT_EQ(cli({"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash"}).out, "6\n") << "no number was lost";
+}
+
+TEST_F(FaultbkCliTest, AMissingRequiredFieldRefusesTheSubmitAndGivesItsNumberBack) {
+  insert("ReqdFlds", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Status", "Open"},
+                      {"ReqdFields", MemoText({"Hardware Type"})}});
+  const ToolRun refused = cli({"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "You must enter a value for \"Hardware Type\".\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(count("Select Count(*) from Defect"), 0);
+
+  const ToolRun accepted =
+      cli({"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash", "--set", "Origin.Hardware=x86"});
+  EXPECT_EQ(accepted.status, 0) << accepted.err.toStdString();
+  EXPECT_EQ(accepted.out, "1\n");
+}
+
+TEST_F(FaultbkCliTest, ADefectHeldByAnotherStationGetsTheEnginesMessageWhileItsUserMayWorkOn) {
+  addDefect(5);
+  addDefect(6);
+  TestStation other(data.path());
+  // ann has the program open: it holds her user lock.
+  ASSERT_EQ(other.run({"insert", "userlock.db", "UserID=ann"}), "ok");
+  ASSERT_EQ(other.run({"edit", "userlock.db", "ann"}), "ok");
+  ASSERT_EQ(other.run({"edit", "Origin", "Tracker", "2.0", "App.exe", "5"}), "ok");
+
+  const ToolRun held = cli({"update", "Tracker", "2.0", "App.exe", "5", "--set", "Status=Fixed"});
+  EXPECT_EQ(held.status, 1);
+  EXPECT_EQ(held.err, db::EngineErrorText(db::ErrRecordLocked) + "\n");
+  EXPECT_EQ(stored("Defect", key(5), "Status"), "Open");
+
+  EXPECT_EQ(cli({"show", "Tracker", "2.0", "App.exe", "5"}).status, 0);
+  const ToolRun free = cli({"update", "Tracker", "2.0", "App.exe", "6", "--set", "Status=Fixed"});
+  EXPECT_EQ(free.status, 0) << free.err.toStdString();
+  EXPECT_EQ(stored("Defect", key(6), "Status"), "Fixed");
+}
+
+TEST_F(FaultbkCliTest, SubmitsAndCopiesAtOnceNeverShareANumber) {
+  addDefect(1);
+  constexpr int Lanes = 4, Rounds = 4, Copies = 20;
+  QProcess copier;
+  copier.start(QStringLiteral(FB_DEFECT_COPIER),
+               {data.path(), "Tracker", "2.0", "App.exe", "1", QString::number(Copies), "25"});
+  QStringList numbers;
+  for (int round = 0; round < Rounds; ++round) {
+    std::vector<std::unique_ptr<QProcess>> lanes;
+    for (int lane = 0; lane < Lanes; ++lane) {
+      lanes.push_back(std::make_unique<QProcess>());
+      lanes.back()->start(QStringLiteral(FAULTBK_CLI),
+                          arguments({"submit", "Tracker", "2.0", "App.exe", "--summary",
+                                     QStringLiteral("Lane %1, round %2").arg(lane).arg(round)}));
+    }
+    for (auto &process : lanes) {
+      const ToolRun run = Finished(*process);
+      ASSERT_EQ(run.status, 0) << run.err.toStdString();
+      numbers << run.out.trimmed();
+    }
+  }
+  const ToolRun copied = Finished(copier);
+  ASSERT_EQ(copied.status, 0) << copied.out.toStdString() << copied.err.toStdString();
+  numbers << copied.out.split('\n', Qt::SkipEmptyParts);
+
+  const int created = Lanes * Rounds + Copies;
+  ASSERT_EQ(numbers.size(), created);
+  EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), created) << numbers.join(' ').toStdString();
+  EXPECT_EQ(count("Select Count(*) from Defect"), created + 1);
+  EXPECT_EQ(count("Select Count(*) from Defect, Origin, Workarnd, Correct where "
+                  "Defect.Product = Origin.Product and Defect.Release = Origin.Release and "
+                  "Defect.Program = Origin.Program and Defect.Defect = Origin.Defect and "
+                  "Defect.Product = Workarnd.Product and Defect.Release = Workarnd.Release and "
+                  "Defect.Program = Workarnd.Program and Defect.Defect = Workarnd.Defect and "
+                  "Defect.Product = Correct.Product and Defect.Release = Correct.Release and "
+                  "Defect.Program = Correct.Program and Defect.Defect = Correct.Defect"),
+            created + 1);
+}
+
+TEST_F(FaultbkCliTest, ListPrintsTheMainWindowsDefectListingOfTheRelease) {
+  for (const qint64 number : {3, 1, 2}) {
+    addDefect(number);
+    setStored("Defect", number, "Severity", "High");
+  }
+  setStored("Defect", 2, "Summary", "Tab\there");
+
+  const ToolRun listed = cli({"list", "Tracker", "2.0"});
+  ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+  const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+  db::Query listing(database, MakeSQL(database, ListKind::Defect, "Tracker", "2.0", "", ""));
+  listing.open();
+  ASSERT_EQ(lines.size(), 4);
+  const QStringList columns = listing.fieldNames();
+  EXPECT_EQ(lines[0], columns.join('\t'));
+  const int defectColumn = columns.indexOf("Defect");
+  const int summaryColumn = columns.indexOf("Summary");
+  for (int row = 1; row <= 3; ++row) {
+    const QStringList values = lines[row].split('\t');
+    ASSERT_EQ(values.size(), columns.size()) << row;
+    EXPECT_EQ(values[defectColumn], QString::number(row));
+    EXPECT_EQ(values[summaryColumn], row == 2 ? "Tab\\there" : "Crash");
+  }
+}
+
+TEST_F(FaultbkCliTest, TheDataDirectoryAndUserAreThoseStartUpFindsButNeverANewOne) {
+  addDefect(5);
+  const QStringList show5{"show", "Tracker", "2.0", "App.exe", "5"};
+  WriteSetting(reg::DatabaseLocation, data.path());
+  WriteSetting(reg::UserID, "ann");
+  const ToolRun stored = run(show5);
+  EXPECT_EQ(stored.status, 0) << stored.err.toStdString();
+
+  // --dbpath wins over the stored location, for the shared options too.
+  TempDataDirectory elsewhere;
+  WriteSetting(reg::DatabaseLocation, elsewhere.path());
+  setOption("LogDefectChanges", 1);
+  const ToolRun given =
+      run({"--dbpath", data.path(), "submit", "Tracker", "2.0", "App.exe", "--summary", "Logged"});
+  EXPECT_EQ(given.status, 0) << given.err.toStdString();
+  EXPECT_EQ(history(key(6)), QStringList{"|Created||"});
+  EXPECT_EQ(run(show5).err, "The user ID \"ann\" is not set up in this data directory.\n");
+
+  QTemporaryDir empty;
+  const ToolRun none = run(QStringList{"--dbpath", empty.path()} + show5);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "There is no Faultbook database in \"" + empty.path() + "\".\n");
+  EXPECT_FALSE(db::Database::isDataDirectory(empty.path()));
+  EXPECT_EQ(QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+  // Without a login window the tool cannot sign in where one is asked for.
+  IniFile options(SharedOptionsFilePath(data.path()));
+  options.writeBool("Options", "Require Login", true);
+  options.save();
+  EXPECT_EQ(run(QStringList{"--dbpath", data.path()} + show5).err,
+            "This data directory requires users to log in, which faultbk-cli cannot do: use Faultbook itself.\n");
+}
+
+}  // namespace
