@@ -370,7 +370,6 @@ void TMainForm::RestoreToolbarLayout() {
 
 void TMainForm::ApplyViewStates(const ViewControlStates &s) {
   TRACE_ROUTINE("bugmain", "TMainForm.ApplyViewStates");
-  ApplyItemAvailability(s.mode);
   SetActionEnabled(viewProgramsItem_, s.programsItemEnabled);
   SetActionEnabled(viewDefectsItem_, s.defectsItemEnabled);
   programList_->setEnabled(s.programBoxEnabled);

@@ -17,6 +17,8 @@
 #include <QPersistentModelIndex>
 #include <QSet>
 
+#include <optional>
+
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -278,12 +280,13 @@ private:
 
   // Handlers.
   void KeyAction(MainKeyAction action);
-  // New and Edit work on programs in the program view; defects are created and edited
-  // in the defect editor, which is not part of the program yet, so there they are off.
-  void ApplyItemAvailability(MainViewMode mode);
+  // New and Edit work on programs in the program view and on defects in the defect view.
   void NewBtnClick();
   void InfoBtnClick();
   void EditProgram();
+  void NewDefect();
+  void EditCurrentDefect();
+  void EditDefect(const DefectKey &key, std::optional<DefectKey> reservation);
   void ResourceMenuClick();
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);

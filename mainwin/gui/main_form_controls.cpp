@@ -212,8 +212,8 @@ void TMainForm::CreateGridPopups() {
 
   defectPopup_ = new QMenu(this);
   defectPopup_->setObjectName(QStringLiteral("DefectPopup"));
-  popDefEdit_ = NewAction(QStringLiteral("&Edit"), NotYet);
-  popDefInsert_ = NewAction(QStringLiteral("&Insert"), NotYet);
+  popDefEdit_ = NewAction(QStringLiteral("&Edit"), Available);
+  popDefInsert_ = NewAction(QStringLiteral("&Insert"), Available);
   popDefDelete_ = NewAction(QStringLiteral("&Delete"), NotYet);
   popDefMail_ = NewAction(QStringLiteral("&Mail"), NotYet);
   popDefMailCustomers_ = NewAction(QStringLiteral("Mail to C&ustomers"), NotYet);
@@ -230,6 +230,8 @@ void TMainForm::CreateGridPopups() {
   defectPopup_->setDefaultAction(popDefEdit_);
   defectColumns_ = {gridPanel_->defectGrid(), DefectFirstHideableColumn, DefectFirstToggledColumn, {}};
   CreateColumnMenu(defectColumns_, defectPopup_, QStringLiteral("PopDef"));
+  connect(popDefEdit_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
+  connect(popDefInsert_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 

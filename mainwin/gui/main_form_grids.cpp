@@ -178,6 +178,7 @@ void TMainForm::CheckMultiRow() {
   const ViewRuleInputs inputs = CurrentViewRuleInputs();
   const MultiRowStates s = CheckMultiRowStates(MarkedDefectRows(), inputs);
   SetActionEnabled(popDefEdit_, s.editItem);
+  SetActionEnabled(popDefInsert_, s.newItem);
   SetActionEnabled(popDefDelete_, s.popupDelete);
   SetActionEnabled(popDefMail_, s.popupMail);
   SetActionEnabled(popDefMailCustomers_, s.popupMail);

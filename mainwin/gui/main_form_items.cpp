@@ -6,29 +6,27 @@
 #include "app/base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
+#include "defects/defect_edit.h"
+#include "defects/defect_numbering.h"
+#include "defects/gui/defect_info_form.h"
+#include "mainwin/gui/grid_panel.h"
+#include "mainwin/query_table_model.h"
 #include "structure/gui/program_info_form.h"
 #include "structure/gui/resource_form.h"
 
 #include <QAction>
 #include <QTableView>
 
-void TMainForm::ApplyItemAvailability(MainViewMode mode) {
-  TRACE_ROUTINE("bugmain", "TMainForm.ApplyItemAvailability");
-  for (QAction *item : {newBtn_, infoBtn_}) {
-    if (mode == MainViewMode::Defects)
-      unavailable_.insert(item);
-    else
-      unavailable_.remove(item);
-  }
-  SetActionEnabled(infoBtn_, true);
-}
-
 void TMainForm::NewBtnClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.NewBtnClick");
-  if (StartupFailed() || mode_ != MainViewMode::Programs)
+  if (StartupFailed())
     return;
   if (CurProduct().isEmpty() || CurRelease().isEmpty()) {
     Ui().inform(QStringLiteral("You must select a release before continuing."));
+    return;
+  }
+  if (mode_ != MainViewMode::Programs) {
+    NewDefect();
     return;
   }
   sets_.ProgramTbl->insert();
@@ -41,13 +39,79 @@ void TMainForm::NewBtnClick() {
 
 void TMainForm::InfoBtnClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.InfoBtnClick");
-  if (StartupFailed() || mode_ != MainViewMode::Programs)
+  if (StartupFailed())
     return;
+  if (mode_ != MainViewMode::Programs) {
+    EditCurrentDefect();
+    return;
+  }
   if (!sets_.ProgramTbl->findKey({CurProduct(), CurRelease(), CurProgram()})) {
     Ui().warn(QStringLiteral("A program has not been selected."));
     return;
   }
   EditProgram();
+  FocusGrid();
+}
+
+// A new defect of the current program: its number reserved, then the editor on it.
+void TMainForm::NewDefect() {
+  TRACE_ROUTINE("bugmain", "TMainForm.NewDefect");
+  const QString program = CurProgram();
+  if (!sets_.ProgramTbl->findKey({CurProduct(), CurRelease(), program})) {
+    Ui().warn(QStringLiteral("A program has not been selected."));
+    return;
+  }
+  DefectKey reserved;
+  try {
+    reserved = ReserveNewDefect(sets_.database, NumberingFromPreferences(), CurProduct(), CurRelease(), program);
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return;
+  }
+  EditDefect({CurProduct(), CurRelease(), program, reserved.defect}, reserved);
+}
+
+void TMainForm::EditCurrentDefect() {
+  TRACE_ROUTINE("bugmain", "TMainForm.DefectSelected");
+  const QString number = CurDefect();
+  if (number.isEmpty()) {
+    Ui().warn(QStringLiteral("A defect has not been selected."));
+    FocusGrid();
+    return;
+  }
+  const DefectKey key{CurProduct(), CurRelease(), CurProgram(), number.toLongLong()};
+  if (!sets_.DefectTbl->findKey({key.product, key.release, key.program, key.defect})) {
+    Ui().warn(QStringLiteral("Defect \"") + number + QStringLiteral("\" could not be found."));
+    return;
+  }
+  EditDefect(key, std::nullopt);
+}
+
+// The defect editor; the list follows its saves and its steps.
+void TMainForm::EditDefect(const DefectKey &key, std::optional<DefectKey> reservation) {
+  TRACE_ROUTINE("bugmain", "TMainForm.EditDefect");
+  DefectListLink list;
+  list.step = [this](int step) -> std::optional<DefectKey> {
+    const int rows = sets_.DefectQry->isOpen() ? sets_.DefectQry->recordCount() : 0;
+    if (rows == 0)
+      return std::nullopt;
+    gridPanel_->defectGrid()->setAllMarks(false);
+    const int row = qBound(0, sets_.DefectQry->recordNumber() + step, rows - 1);
+    sets_.DefectQry->moveTo(row);
+    defectGrid()->setCurrentIndex(defectModel_->index(row, defectGrid()->currentIndex().column()));
+    const db::Query &q = *sets_.DefectQry;
+    return DefectKey{q.asString(QStringLiteral("Product")), q.asString(QStringLiteral("Release")),
+                     q.asString(QStringLiteral("Program")), q.asInteger(QStringLiteral("Defect"))};
+  };
+  list.showSaved = [this](const DefectKey &saved) {
+    RefreshCurrentDisplay();
+    if (sets_.DefectQry->isOpen() &&
+        sets_.DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"),
+                                {saved.product, saved.release, saved.program, saved.defect}))
+      ReloadLists(false, true);
+  };
+  TDefectInfoForm editor(sets_.database, key, reservation, *copyRelForm_, list, DefectEditInputsOfRun(), this);
+  editor.exec();
   FocusGrid();
 }
 

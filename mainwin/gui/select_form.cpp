@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"
+#include "defects/gui/reqd_fields_form.h"
 #include "mainwin/gui/main_form.h"
 #include "mainwin/gui/main_icons.h"
 #include "security/user_rights.h"
@@ -68,8 +69,8 @@ void TSelectForm::CreateControls() {
     speedButtons->addWidget(button);
     return NewCommand(button, QLatin1String(item), available);
   };
-  // Deleting a release, its notification rules, its required fields and the copying of
-  // its setup come with their own windows.
+  // Deleting a release, its notification rules and the copying of its setup come with
+  // their own windows.
   new_ = speed("NewBtn", "New", "New Release", "&New", Available);
   new_.button->setIcon(MainIconFor(MainIcon::New));
   edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit", Available);
@@ -79,7 +80,7 @@ void TSelectForm::CreateControls() {
   speedButtons->addSpacing(8);
   notify_ = speed("NotifyBtn", "Notify", "E-mail Notifications", "N&otify...", NotYet);
   notify_.button->setIcon(MainIconFor(MainIcon::EmailNotifications));
-  required_ = speed("ReqdBtn", "Req'd", "Required Fields", "&Req'd Fields...", NotYet);
+  required_ = speed("ReqdBtn", "Req'd", "Required Fields", "&Req'd Fields...", Available);
   copy_ = speed("CopyBtn", "Copy", "Copy Release Setup", "&Copy Setup", NotYet);
   for (QToolButton *button : findChildren<QToolButton *>())
     button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
@@ -117,6 +118,7 @@ void TSelectForm::CreateControls() {
   connect(cancelBtn, &QPushButton::clicked, this, &TSelectForm::reject);
   connect(new_.button, &QAbstractButton::clicked, this, &TSelectForm::NewBtnClick);
   connect(edit_.button, &QAbstractButton::clicked, this, &TSelectForm::EditBtnClick);
+  connect(required_.button, &QAbstractButton::clicked, this, &TSelectForm::ReqdBtnClick);
   connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
   connect(prodTree_, &QTreeWidget::currentItemChanged, this, &TSelectForm::ProdTreeChange);
   connect(prodTree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
@@ -224,6 +226,18 @@ void TSelectForm::EditBtnClick() {
   const QString description = releases.asString(QStringLiteral("Description"));
   RestoreEntryContext();
   node->setText(0, ReleaseNodeText(chosen.release, description));
+  prodTree_->setFocus();
+}
+
+void TSelectForm::ReqdBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.ReqdBtnClick");
+  QTreeWidgetItem *node = prodTree_->currentItem();
+  if (!IsReleaseNode(node))
+    return;
+  const TreeRelease chosen = NodeToRelease(node);
+  TReqdFieldsForm form(mainForm_.dataSets().database, chosen.product, chosen.release, this);
+  form.exec();
+  prodTree_->setCurrentItem(node);
   prodTree_->setFocus();
 }
 

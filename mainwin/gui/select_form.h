@@ -47,6 +47,7 @@ private:
   void SelectBtnClick();
   void NewBtnClick();
   void EditBtnClick();
+  void ReqdBtnClick();
   // The release editor moves the release table: the context the selector opened on
   // comes back.
   void RestoreEntryContext();

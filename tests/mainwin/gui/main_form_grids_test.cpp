@@ -396,10 +396,12 @@ TEST_F(MainFormGridsTest, PopupsOpenWithTheirDefaultsAndViewDefectsOpensTheDefec
   ASSERT_TRUE(programPopup && defectPopup);
   EXPECT_EQ(programPopup->defaultAction()->text(), "&View Defects");
   EXPECT_EQ(defectPopup->defaultAction()->text(), "&Edit");
-  // Commands of parts still to come are shown disabled.
+  // Edit and Insert open the defect editor; commands of parts still to come are shown
+  // disabled.
   for (QAction *action : defectPopup->actions()) {
     if (!action->menu() && !action->isSeparator()) {
-      EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+      const bool editor = action->text() == "&Edit" || action->text() == "&Insert";
+      EXPECT_EQ(action->isEnabled(), editor) << action->text().toStdString();
     }
   }
   // The program popup's Edit and Insert open the program editor.

@@ -1,6 +1,6 @@
 // New Item, Edit Item and Manage Resources of the main window, through the windows
-// they open: programs created and edited from the program view, the items off in the
-// defect view, and the messages when there is nothing to work on.
+// they open: programs created and edited from the program view, defects from the defect
+// view, and the messages when there is nothing to work on.
 
 #include "main_form_fixture.h"
 
@@ -74,7 +74,7 @@ TEST_F(MainFormItemsTest, EditChangesTheCurrentProgramAndCancelChangesNothing) {
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 }
 
-TEST_F(MainFormItemsTest, EditNeedsAProgramAndNewAndEditAreOffInTheDefectView) {
+TEST_F(MainFormItemsTest, EditNeedsAProgram) {
   // A release without programs: nothing to edit. (Without any release the program never
   // reaches its window: the selector insists on one.)
   execute({"INSERT INTO Release (Product, Release, Hidden) VALUES ('Empty', '1.0', False)"});
@@ -82,18 +82,47 @@ TEST_F(MainFormItemsTest, EditNeedsAProgramAndNewAndEditAreOffInTheDefectView) {
   ui.clearRecord();
   item("&Edit Current Item")->trigger();
   EXPECT_EQ(ui.texts(), QStringList({"A program has not been selected."}));
-  closeForm();
+}
 
-  execute({"DELETE FROM Release"});
+TEST_F(MainFormItemsTest, InTheDefectViewInsertAndEditOpenTheDefectEditor) {
   seedRelease();
-  TMainForm &again = start();
-  pressKey(again.programGrid(), Qt::Key_Return);
-  ASSERT_EQ(again.mode(), MainViewMode::Defects);
-  EXPECT_FALSE(item("&New Item")->isEnabled());
-  EXPECT_FALSE(item("&Edit Current Item")->isEnabled());
-  pressKey(again.defectGrid(), Qt::Key_Escape);
-  EXPECT_TRUE(item("&New Item")->isEnabled());
-  EXPECT_TRUE(item("&Edit Current Item")->isEnabled());
+  // A new defect takes the first severity, which the list's order needs.
+  execute({"UPDATE Release SET SeverityList = 'Minor' WHERE Product = 'Tracker'"});
+  TMainForm &f = start();
+  pressKey(f.programGrid(), Qt::Key_Return);
+  ASSERT_EQ(f.mode(), MainViewMode::Defects);
+  ASSERT_TRUE(item("&New Item")->isEnabled());
+  ASSERT_TRUE(item("&Edit Current Item")->isEnabled());
+  ui.clearRecord();
+
+  QString caption, number;
+  WhenModalShown([&](QWidget &editor) {
+    caption = editor.windowTitle();
+    number = editor.findChild<QLineEdit *>("Defect")->text();
+    editor.findChild<QLineEdit *>("Summary")->setText("Made in the window");
+    editor.findChild<QPushButton *>("OKBtn")->click();
+  });
+  pressKey(f.defectGrid(), Qt::Key_Insert);
+  EXPECT_EQ(caption, "Defect Information");
+  EXPECT_EQ(number, "4");  // one past every defect of the data directory
+  ASSERT_EQ(f.defectModel()->rowCount(), 3) << ui.texts().join('\n').toStdString();
+  EXPECT_EQ(CurDefect(), "4");
+
+  // Edit opens the current defect; Cancel leaves it as it is.
+  QString shown;
+  WhenModalShown([&](QWidget &editor) {
+    shown = editor.findChild<QLineEdit *>("Summary")->text();
+    editor.findChild<QLineEdit *>("Summary")->setText("Never saved");
+    editor.findChild<QPushButton *>("CancelBtn")->click();
+  });
+  item("&Edit Current Item")->trigger();
+  EXPECT_EQ(shown, "Made in the window");
+  db::Table defects(f.dataSets().database, "Defect");
+  defects.open();
+  ASSERT_TRUE(defects.findKey({"Tracker", "2.0", "app.exe", 4}));
+  EXPECT_EQ(defects.asString("Summary"), "Made in the window");
+  EXPECT_EQ(defects.recordCount(), 4);
+  EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 }
 
 TEST_F(MainFormItemsTest, ManageResourcesAddsAResourceWithItsAddress) {

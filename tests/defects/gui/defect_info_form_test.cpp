@@ -1,0 +1,171 @@
+#include "defects/gui/defect_info_form.h"
+
+#include "defects/defect_numbering.h"
+#include "defects/required_fields.h"
+#include "defects/gui/defect_hist_form.h"
+#include "defects/gui/reqd_fields_form.h"
+#include "structure/gui/copy_rel_form.h"
+#include "tests/defects/defect_fixture.h"
+#include "tests/support/gui/modal_driver.h"
+#include "tests/support/test_station.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+class DefectInfoFormTest : public DefectFixture {
+protected:
+  // A window on the defect, its list the numbers given in order.
+  std::unique_ptr<TDefectInfoForm> open(const DefectKey &k, std::optional<DefectKey> reservation = {},
+                                        QList<qint64> listed = {}) {
+    listed_ = listed;
+    row_ = std::max<int>(0, listed.indexOf(k.defect));
+    DefectListLink link;
+    link.step = [this](int step) -> std::optional<DefectKey> {
+      if (listed_.isEmpty())
+        return std::nullopt;
+      row_ = qBound(0, row_ + step, static_cast<int>(listed_.size()) - 1);
+      return key(listed_[row_]);
+    };
+    link.showSaved = [this](const DefectKey &saved) { shownSaved << saved; };
+    return std::make_unique<TDefectInfoForm>(database, k, reservation, chooser, link, inputs());
+  }
+
+  template <typename T> static T *control(QWidget &form, const char *name) {
+    T *found = form.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static void click(QWidget &form, const char *name) { control<QPushButton>(form, name)->click(); }
+
+  TCopyRelForm chooser{database};
+  QList<qint64> listed_;
+  int row_ = 0;
+  QList<DefectKey> shownSaved;
+};
+
+TEST_F(DefectInfoFormTest, ANewDefectTypedIntoTheWindowIsSavedWhole) {
+  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const DefectKey k = key(reserved.defect);
+  auto form = open(k, reserved);
+  EXPECT_EQ(control<QLineEdit>(*form, "Defect")->text(), QString::number(k.defect));
+  EXPECT_EQ(control<QComboBox>(*form, "Status")->currentText(), "Open");
+  EXPECT_FALSE(control<QPushButton>(*form, "MoveBtn")->isEnabled());
+  EXPECT_FALSE(control<QPushButton>(*form, "AttachBtn")->isEnabled());
+  control<QLineEdit>(*form, "Summary")->setText("Crash on save");
+  control<QComboBox>(*form, "Severity")->setCurrentText("Low");
+  control<QLineEdit>(*form, "TEXEDate")->setText("6/7/2024");
+  EXPECT_EQ(control<QLineEdit>(*form, "PEXEDate")->text(), "6/7/2024");
+  control<QPlainTextEdit>(*form, "WNotes")->setPlainText("Save twice");
+  click(*form, "OKBtn");
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(shownSaved, QList<DefectKey>({k}));
+  EXPECT_EQ(stored("Defect", k, "Summary"), "Crash on save");
+  EXPECT_EQ(stored("Defect", k, "Severity"), "Low");
+  EXPECT_EQ(stored("Correct", k, "EXE Date"), "6/7/2024");
+  EXPECT_EQ(stored("Workarnd", k, "Notes"), "Save twice");
+  EXPECT_FALSE(DefectExists(database, reserved));
+}
+
+TEST_F(DefectInfoFormTest, CancelGivesANewDefectsNumberBack) {
+  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  {
+    auto form = open(key(reserved.defect), reserved);
+    control<QLineEdit>(*form, "Summary")->setText("Never mind");
+    click(*form, "CancelBtn");
+  }
+  EXPECT_EQ(count("Select Count(*) from Defect"), 0);
+  EXPECT_EQ(ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe"), reserved);
+}
+
+TEST_F(DefectInfoFormTest, ADefectAnotherStationEditsOpensWithOnlyCancel) {
+  addDefect(5);
+  TestStation other(data.path());
+  ASSERT_EQ(other.run({"edit", "Defect", "Tracker", "2.0", "App.exe", "5"}), "ok");
+  auto form = open(key(5));
+  EXPECT_EQ(ui.texts(), QStringList({db::EngineErrorText(db::ErrRecordLocked)}));
+  auto *pages = control<QTabWidget>(*form, "Pages");
+  for (int page = 0; page < pages->count(); ++page)
+    EXPECT_FALSE(pages->widget(page)->isEnabled()) << page;
+  for (const char *name : {"OKBtn", "MoveBtn", "PrevBtn", "NextBtn", "AttachBtn", "RemoveGroupBtn"})
+    EXPECT_FALSE(control<QPushButton>(*form, name)->isEnabled()) << name;
+  EXPECT_FALSE(control<QComboBox>(*form, "ProgName")->isEnabled());
+  EXPECT_TRUE(control<QLineEdit>(*form, "Defect")->isReadOnly());
+  EXPECT_TRUE(control<QPushButton>(*form, "CancelBtn")->isEnabled());
+  EXPECT_EQ(control<QLineEdit>(*form, "Summary")->text(), "Crash");
+}
+
+TEST_F(DefectInfoFormTest, NextSavesFirstAndARequiredFieldStopsIt) {
+  addDefect(5);
+  addDefect(6);
+  insert("ReqdFlds", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Status", "Fixed"},
+                      {"ReqdFields", MemoText({"Programmer"})}});
+  auto form = open(key(5), {}, {5, 6});
+  control<QComboBox>(*form, "Status")->setCurrentText("Fixed");
+  click(*form, "NextBtn");
+  EXPECT_EQ(ui.texts().back(), "You must enter a value for \"Programmer\".");
+  EXPECT_EQ(form->edit().openingKey(), key(5));
+  EXPECT_EQ(stored("Defect", key(5), "Status"), "Open");
+
+  control<QComboBox>(*form, "Programmer")->setCurrentText("bob");
+  click(*form, "NextBtn");
+  EXPECT_EQ(stored("Defect", key(5), "Status"), "Fixed");
+  EXPECT_EQ(form->edit().openingKey(), key(6));
+  EXPECT_EQ(control<QLineEdit>(*form, "Defect")->text(), "6");
+  click(*form, "NextBtn");  // the last row: stays, with a beep
+  EXPECT_EQ(form->edit().openingKey(), key(6));
+  EXPECT_FALSE(ui.beeps().empty());
+}
+
+TEST_F(DefectInfoFormTest, HistoryShowsEachSaveNewestFirstWithItsChanges) {
+  addDefect(5);
+  for (const char *status : {"Fixed", "Open"}) {
+    DefectEdit edit(database, key(5), inputs());
+    edit.setControlText("Status", status);
+    ASSERT_TRUE(edit.save(entered(key(5))).saved);
+  }
+  TDefectHistForm history(database, key(5));
+  QTableWidget *grid = history.grid();
+  ASSERT_EQ(grid->rowCount(), 4);
+  const QStringList expected[] = {{"", "", "", "", "", "ann"},
+                                  {"", "Defect: Status", "Modified", "Fixed", "Open", ""},
+                                  {"", "", "", "", "", "ann"},
+                                  {"", "Defect: Status", "Modified", "Open", "Fixed", ""}};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 1; column < 6; ++column)
+      EXPECT_EQ(grid->item(row, column)->text(), expected[row][column]) << row << "," << column;
+  EXPECT_FALSE(grid->item(0, 0)->text().isEmpty());  // the save's time
+  auto *viewField = control<QPushButton>(history, "ViewFieldBtn");
+  EXPECT_FALSE(viewField->isEnabled());
+  grid->setCurrentCell(1, 3);
+  ASSERT_TRUE(viewField->isEnabled());
+  WhenModalShown([](QWidget &window) {
+    EXPECT_EQ(window.windowTitle(), "View History Text");
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>("HistText")->toPlainText(), "Fixed");
+    window.close();
+  });
+  viewField->click();
+
+  TDefectHistForm empty(database, key(6));
+  EXPECT_EQ(empty.grid()->rowCount(), 1);
+}
+
+TEST_F(DefectInfoFormTest, RequiredFieldsAreTickedPerStatusAndStoredOnClose) {
+  {
+    TReqdFieldsForm form(database, "Tracker", "2.0");
+    auto *statuses = control<QListWidget>(form, "StatusList");
+    auto *fields = control<QListWidget>(form, "FieldList");
+    ASSERT_EQ(statuses->count(), 2);
+    ASSERT_EQ(fields->count(), 35);
+    fields->findItems("Tester", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+    statuses->setCurrentRow(1);
+    click(form, "SelectAllBtn");
+    click(form, "CloseBtn");
+  }
+  EXPECT_EQ(ReadRequiredFields(database, "Tracker", "2.0", "Open"), QStringList({"Tester"}));
+  EXPECT_EQ(ReadRequiredFields(database, "Tracker", "2.0", "Fixed").size(), 35);
+}
