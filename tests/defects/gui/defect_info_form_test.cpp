@@ -169,3 +169,21 @@ TEST_F(DefectInfoFormTest, RequiredFieldsAreTickedPerStatusAndStoredOnClose) {
   EXPECT_EQ(ReadRequiredFields(database, "Tracker", "2.0", "Open"), QStringList({"Tester"}));
   EXPECT_EQ(ReadRequiredFields(database, "Tracker", "2.0", "Fixed").size(), 35);
 }
+
+TEST_F(DefectInfoFormTest, ANewNumberMovesTheDefectWithItsHistoryAfterTheSave) {
+  addDefect(5);
+  insert("CustDef", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", 5},
+                     {"Customer", "Acme"}});
+  auto form = open(key(5));
+  control<QComboBox>(*form, "Status")->setCurrentText("Fixed");
+  control<QLineEdit>(*form, "Defect")->setText("9");
+  click(*form, "OKBtn");
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(shownSaved, QList<DefectKey>({key(9)}));
+  EXPECT_FALSE(DefectExists(database, key(5)));
+  EXPECT_EQ(stored("Defect", key(9), "Status"), "Fixed");
+  EXPECT_EQ(stored("Correct", key(9), "Defect"), "9");
+  EXPECT_EQ(count("Select Count(*) from CustDef where Defect = 9"), 1);
+  EXPECT_EQ(count("Select Count(*) from DefChgs where Defect = 9"), 1);
+  EXPECT_EQ(count("Select Count(*) from DefChgs where Defect = 5"), 0);
+}
