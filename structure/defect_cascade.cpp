@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -159,20 +160,31 @@ void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, con
   }
 }
 
-bool DeleteDetail(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
-  TRACE_ROUTINE("bugsubs", "DeleteDetail");
+// Runs a cascade whole or not at all: `change` takes its locks, writes in one
+// transaction that it commits, and returns the stored files it let go, which are
+// removed after that. An engine error has undone everything and shows its message.
+bool RunWhole(const std::shared_ptr<db::Database> &database, const std::function<QStringList()> &change) {
+  TRACE_ROUTINE("bugsubs", "RunWhole");
   QStringList storageFiles;
   try {
-    HeldRecords records(database, key);
-    db::Database::Transaction transaction(*database);
-    storageFiles = DeleteHeldDefect(database, records, key);
-    transaction.commit();
+    storageFiles = change();
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
     return false;
   }
   RemoveUnusedStorageFiles(database, storageFiles);
   return true;
+}
+
+bool DeleteDetail(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteDetail");
+  return RunWhole(database, [&] {
+    HeldRecords records(database, key);
+    db::Database::Transaction transaction(*database);
+    const QStringList storageFiles = DeleteHeldDefect(database, records, key);
+    transaction.commit();
+    return storageFiles;
+  });
 }
 
 bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &from, const DefectKey &to) {
@@ -194,23 +206,19 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
                AskYes | AskNo, MessageKind::Warning) != AskYes)
     return false;
 
-  QStringList storageFiles;
-  try {
+  return RunWhole(database, [&] {
     HeldRecords source(database, from);
     std::optional<HeldRecords> target;
     if (overwrite)
       target.emplace(database, to);
     db::Database::Transaction transaction(*database);
+    QStringList storageFiles;
     if (target)
       storageFiles = DeleteHeldDefect(database, *target, to);
     source.rekey(to);
     for (const QString &table : MovedRowTables)
       MoveDetailRelatedRecords(database, table, from, to);
     transaction.commit();
-  } catch (const db::EngineError &error) {
-    db::ShowEngineError(error);
-    return false;
-  }
-  RemoveUnusedStorageFiles(database, storageFiles);
-  return true;
+    return storageFiles;
+  });
 }

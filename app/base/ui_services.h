@@ -54,6 +54,25 @@ public:
   virtual void processEvents() = 0;
 };
 
+// For programs without windows: nothing is shown, questions take their first button,
+// dialogs and input boxes are cancelled. In force until others are installed; a tool
+// that reports messages its own way overrides what it needs.
+class SilentUiServices : public UiServices {
+public:
+  void inform(const QString &) override {}
+  void warn(const QString &) override {}
+  void error(const QString &) override {}
+  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
+  void beep(BeepKind) override {}
+  QString pickFolder(const QString &, const QString &) override { return {}; }
+  QString pickOpenFile(const QString &, const QString &, const QString &) override { return {}; }
+  QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+  std::optional<QString> askText(const QString &, const QString &, const QString &) override { return {}; }
+  void beginBusy() override {}
+  void endBusy() override {}
+  void processEvents() override {}
+};
+
 // The services in force. Before any are installed, a silent set that answers every
 // question with its first button is in force (for tools without windows).
 UiServices &Ui();

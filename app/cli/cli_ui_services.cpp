@@ -17,8 +17,5 @@ int CliUiServices::ask(const QString &, int buttons, MessageKind) {
   for (const int answer : {AskNo, AskCancel})
     if (buttons & answer)
       return answer;
-  for (int bit = AskOk; bit <= AskIgnore; bit <<= 1)
-    if (buttons & bit)
-      return bit;
-  return AskNone;
+  return SilentUiServices::ask({}, buttons);
 }

@@ -11,7 +11,7 @@
 
 #include <QStringList>
 
-class CliUiServices final : public UiServices {
+class CliUiServices final : public SilentUiServices {
 public:
   // The messages shown so far, in order, each made one line.
   const QStringList &messages() const { return messages_; }
@@ -20,14 +20,6 @@ public:
   void warn(const QString &text) override;
   void error(const QString &text) override;
   int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
-  void beep(BeepKind) override {}
-  QString pickFolder(const QString &, const QString &) override { return {}; }
-  QString pickOpenFile(const QString &, const QString &, const QString &) override { return {}; }
-  QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
-  std::optional<QString> askText(const QString &, const QString &, const QString &) override { return {}; }
-  void beginBusy() override {}
-  void endBusy() override {}
-  void processEvents() override {}
 
 private:
   QStringList messages_;
