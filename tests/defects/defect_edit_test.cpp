@@ -267,3 +267,23 @@ TEST_F(DefectEditTest, ANewDefectsSummaryAndOriginNotesFillEachOther) {
   EXPECT_EQ(existing.controlText("Summary"), "");
   EXPECT_EQ(existing.controlText("ONotes"), "");
 }
+
+TEST_F(DefectEditTest, AProgramAnotherStationHoldsIsAWarningAndTheDefectIsSaved) {
+  addDefect(5);
+  TestStation other(data.path());
+  ASSERT_EQ(other.run({"edit", "Program", "Tracker", "2.0", "App.exe"}), "ok");
+  DefectEditInputs in = inputs();
+  in.noAskUpdateProgram = true;
+  DefectEdit edit(database, key(5), in);
+  edit.setControlText("PEXESize", "777");
+  ASSERT_TRUE(edit.save(entered(key(5))).saved);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+  EXPECT_EQ(ui.messages()[0].text, db::EngineErrorText(db::ErrRecordLocked));
+  EXPECT_EQ(stored("Correct", key(5), "EXE Size"), "777");
+  EXPECT_EQ(stored("Defect", key(5), "EXE Size"), "777");
+  db::Table program(database, "Program");
+  program.open();
+  ASSERT_TRUE(program.findKey({"Tracker", "2.0", "App.exe"}));
+  EXPECT_EQ(program.asString("EXE Size"), "4096");
+}
