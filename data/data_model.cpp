@@ -78,7 +78,12 @@ QList<TableDef> buildTables() {
                       text("Severity", ListLineWidth), integer("Priority"), text("Summary", 200),
                       text("AssignedTo", PersonWidth), date("AssignedDate"), date("EstCompDate"),
                       date("ActCompDate"), boolean("Selected"), boolean("Submitted")},
-                  {primary(DefectKeyFields)});
+                  // The highest number of each numbering scope (all defects, a product, a
+                  // release) is read from one index entry, not from a walk of the table.
+                  {primary(DefectKeyFields),
+                   {QStringLiteral("NumberKey"), {"Defect"}, false, false},
+                   {QStringLiteral("ProductNumberKey"), {"Product", "Defect"}, false, false},
+                   {QStringLiteral("ReleaseNumberKey"), {"Product", "Release", "Defect"}, false, false}});
 
   tables << table("Origin",
                   defectKey() + QList<FieldDef>{text("Original Release", ReleaseWidth)} + exeFileInfo() +
