@@ -40,7 +40,7 @@ sqlite3 *openConnection(const QString &directory, int flags) {
 // of the connection.
 void configure(DatabaseImpl &impl) {
   TRACE_ROUTINE("engine", "Configure");
-  impl.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+  impl.exec(QStringLiteral("PRAGMA journal_mode=TRUNCATE"));
   impl.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
   impl.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
   // The joins of the lists seek the same index pages over and over within one read.
@@ -114,7 +114,15 @@ DatabaseImpl::DatabaseImpl(const QString &directory_, sqlite3 *connection_)
     : directory(directory_), connection(connection_) {}
 
 DatabaseImpl::~DatabaseImpl() {
+  statements_.clear();
   sqlite3_close_v2(connection);
+}
+
+Statement &DatabaseImpl::prepared(const QString &sql) {
+  auto found = statements_.find(sql);
+  if (found == statements_.end())
+    found = statements_.emplace(sql, Statement(connection, sql)).first;
+  return found->second;
 }
 
 void DatabaseImpl::exec(const QString &sql, const TableDef *writtenTable) {

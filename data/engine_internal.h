@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cstdint>
+#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -132,6 +133,10 @@ public:
   sqlite3 *connection;
 
   void exec(const QString &sql, const TableDef *writtenTable = nullptr);
+  // A statement compiled once for the connection and kept: the tables' own statements,
+  // whose texts come from the table definitions (never from values), so the set stays
+  // small. Every user steps it within one call and resets it before returning.
+  Statement &prepared(const QString &sql);
   // The canonical name of a table, empty when there is none.
   QString findTableName(const QString &tableOrFileName) const;
   // The definition read from the schema; false when there is no such table.
@@ -171,6 +176,7 @@ private:
   };
 
   Lookup schemaLookup_{*this};
+  std::map<QString, Statement> statements_;
   int transactionDepth_ = 0;
   std::vector<Enlisted> enlisted_;
   mutable int cachedSchemaVersion_ = -1;

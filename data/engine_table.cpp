@@ -10,7 +10,6 @@
 #include "app/base/call_trace.h"
 #include "data/engine_internal.h"
 
-#include <map>
 
 namespace db {
 
@@ -111,7 +110,6 @@ private:
   std::optional<uint64_t> heldLock_;
   std::optional<BeforePost> beforePost_;
 
-  std::map<QString, Statement> statements_;
 };
 
 Table::Cursor::Cursor(DatabaseImpl &impl, TableDef definition, bool readOnly_)
@@ -136,10 +134,7 @@ Table::Cursor::~Cursor() {
 // --- statements ---
 
 Statement &Table::Cursor::prepared(const QString &sql) {
-  auto found = statements_.find(sql);
-  if (found == statements_.end())
-    found = statements_.emplace(sql, Statement(impl_.connection, sql)).first;
-  return found->second;
+  return impl_.prepared(sql);
 }
 
 void Table::Cursor::write(const QString &sql, const QList<StoredValue> &binds) {
