@@ -81,6 +81,11 @@ void DefectEdit::Open(std::optional<DefectKey> reservation) {
       throw db::EngineError(db::ErrNoCurrentRecord,
                             QStringLiteral("Defect #%1 no longer exists: another user may have deleted it.")
                                 .arg(storedUnder.defect));
+  }
+  // Locking reads each record afresh: the opening texts are those of the locked records.
+  LockRecords();
+  for (int i = 0; i < 4; ++i) {
+    Record &record = records_[i];
     if (record.exists && !(i == 0 && reservation)) {
       record.opened = SaveFieldValues(*record.handle);
     } else {
@@ -93,12 +98,16 @@ void DefectEdit::Open(std::optional<DefectKey> reservation) {
     }
     record.shown = record.opened;
   }
-  LockRecords();
   ReadLists();
   openingCustomers_ = customers();
   openingGroups_ = groups();
   if (reservation)
     SetNewDefectDefaults();
+  // The priority box shows a whole number from 1 to 999, and a save stores what it shows.
+  bool isNumber = false;
+  const int priority = text(QStringLiteral("Defect"), QStringLiteral("Priority")).toInt(&isNumber);
+  RecordOf(QStringLiteral("Defect")).shown[FieldIndex(RecordOf(QStringLiteral("Defect")), QStringLiteral("Priority"))] =
+      QString::number(isNumber ? qBound(1, priority, 999) : 1);
   openingStatus_ = text(QStringLiteral("Defect"), QStringLiteral("Status"));
 }
 
@@ -310,11 +319,13 @@ DefectSaveResult DefectEdit::save(const EnteredDefectKey &entered) {
     return {};
   }
   const DefectKey target{entered.product, entered.release, entered.program, number};
+  DefectSaveResult result;
   if (target != key_ && DefectExists(database_, target)) {
+    result.keyTaken = true;
     Ui().inform(QStringLiteral("Defect #") + QString::number(number) + QStringLiteral(" already exists for Product \"") +
                 target.product + QStringLiteral("\", Release \"") + target.release + QStringLiteral("\", Program \"") +
                 target.program + QStringLiteral("\".  "));
-    return {};
+    return result;
   }
 
   bool updateProgram = false;
@@ -327,7 +338,6 @@ DefectSaveResult DefectEdit::save(const EnteredDefectKey &entered) {
       Ui().inform(QStringLiteral("Unable to Update Program Information.  Specified program was not found."));
   }
 
-  DefectSaveResult result;
   result.transactionId = inputs_.logChanges ? GetUniqueID() : QString();
   QString programWarning;
   try {
@@ -337,8 +347,11 @@ DefectSaveResult DefectEdit::save(const EnteredDefectKey &entered) {
       programWarning = UpdateProgramFileInformation(target);
     transaction.commit();
   } catch (...) {
-    // The transaction is undone and the records are back in browse: take them up again
-    // so that the user can mend what failed and save once more.
+    // The transaction is undone; a record whose post never ran still holds the refused
+    // values. Let all four go and take them up again, so that the user can mend what
+    // failed and save once more from what is stored.
+    for (Record &record : records_)
+      record.handle->cancel();
     LockRecords();
     throw;
   }
@@ -431,12 +444,15 @@ QString DefectEdit::UpdateProgramFileInformation(const DefectKey &target) {
 
 void DefectEdit::discard() {
   TRACE_ROUTINE("bugdef", "DefectEdit.discard");
+  if (reservation_ && !saved_) {
+    // Deleted while its lock is still held, so no other user takes it up meanwhile.
+    db::Table &defect = *records_[0].handle;
+    if (defect.state() == db::EditState::Edit)
+      defect.deleteRecord();
+    else
+      DiscardReservation(database_, *reservation_);
+    reservation_.reset();
+  }
   for (Record &record : records_)
     record.handle->cancel();
-  if (!reservation_ || saved_)
-    return;
-  db::Table &defect = *records_[0].handle;
-  if (defect.findKey(KeyValues(*reservation_)))
-    defect.deleteRecord();
-  reservation_.reset();
 }

@@ -49,6 +49,7 @@ struct EnteredDefectKey {
 // What a save did.
 struct DefectSaveResult {
   bool saved = false;           // false: a message stopped it and nothing was written
+  bool keyTaken = false;        // stopped because another defect has the key entered
   QString transactionId;        // of the history records, empty without logging
   // The defect was saved under the opening key and must now move to this one (the
   // user changed the key); nothing when it stays.

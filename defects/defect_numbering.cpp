@@ -96,3 +96,11 @@ DefectKey ReserveNewDefect(const std::shared_ptr<db::Database> &database, const 
   });
   return reserved;
 }
+
+void DiscardReservation(const std::shared_ptr<db::Database> &database, const DefectKey &reservation) {
+  TRACE_ROUTINE("bugdef", "DiscardReservation");
+  db::Table defects(database, QStringLiteral("Defect"));
+  defects.open();
+  if (defects.findKey({reservation.product, reservation.release, reservation.program, reservation.defect}))
+    defects.deleteRecord();
+}

@@ -55,3 +55,7 @@ qint64 ReserveDefectNumber(const std::shared_ptr<db::Database> &database, const 
 // Returns that key; the defect's own key is the context's with the same number.
 DefectKey ReserveNewDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering, const QString &product,
                            const QString &release, const QString &program);
+
+// Gives a reservation's number back: deletes the Defect record under `reservation`
+// (ReserveNewDefect's key, with its empty parts), and nothing else.
+void DiscardReservation(const std::shared_ptr<db::Database> &database, const DefectKey &reservation);

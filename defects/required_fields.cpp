@@ -119,7 +119,7 @@ RequiredFieldsSetup::RequiredFieldsSetup(std::shared_ptr<db::Database> database,
   table_->open();
 }
 
-RequiredFieldsSetup::~RequiredFieldsSetup() { table_->cancel(); }
+RequiredFieldsSetup::~RequiredFieldsSetup() { cancel(); }
 
 QStringList RequiredFieldsSetup::statuses() const {
   TRACE_ROUTINE("reqdflds", "RequiredFieldsSetup.statuses");
@@ -157,5 +157,11 @@ void RequiredFieldsSetup::store(const QStringList &checked) {
       names << name;
   table_->setValue(QStringLiteral("ReqdFields"), MemoText(names));
   table_->post();
+  selected_.clear();
+}
+
+void RequiredFieldsSetup::cancel() {
+  TRACE_ROUTINE("reqdflds", "RequiredFieldsSetup.cancel");
+  table_->cancel();
   selected_.clear();
 }

@@ -62,6 +62,8 @@ public:
   // Writes the checked names (in the order of RequiredFieldNames) into the selected
   // status's record and lets it go; nothing when no status is selected.
   void store(const QStringList &checked);
+  // Lets the selected status's record go unstored.
+  void cancel();
 
 private:
   std::shared_ptr<db::Database> database_;

@@ -404,11 +404,19 @@ QWidget *TDefectInfoForm::CreateVerificationPage() {
 }
 
 // The window on a defect: each opening, and again after Previous, Next or a failed move.
-void TDefectInfoForm::Activate(const DefectKey &key, std::optional<DefectKey> reservation) {
+bool TDefectInfoForm::Activate(const DefectKey &key, std::optional<DefectKey> reservation) {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.FormActivate");
-  edit_.reset();  // lets go of the defect shown before
-  edit_ = reservation ? std::make_unique<DefectEdit>(database_, key, *reservation, inputs_)
-                      : std::make_unique<DefectEdit>(database_, key, inputs_);
+  std::unique_ptr<DefectEdit> next;
+  try {
+    if (edit_)
+      edit_->discard();  // lets go of the defect shown before
+    next = reservation ? std::make_unique<DefectEdit>(database_, key, *reservation, inputs_)
+                       : std::make_unique<DefectEdit>(database_, key, inputs_);
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+  edit_ = std::move(next);
   FillControls();
   EnableControls();
   if (edit_->readOnly()) {
@@ -417,6 +425,7 @@ void TDefectInfoForm::Activate(const DefectKey &key, std::optional<DefectKey> re
   } else if (pages_->currentIndex() == Information) {
     findChild<QWidget *>(QStringLiteral("Summary"))->setFocus();
   }
+  return true;
 }
 
 void TDefectInfoForm::FillControls() {
@@ -505,9 +514,10 @@ bool TDefectInfoForm::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     // A double click on a time or size box finds the file, like "Find...".
-    const QString prefix = name.chopped(7);
-    if (auto *find = findChild<QPushButton *>(prefix + QStringLiteral("FindBtn")); find && find->isEnabled()) {
-      FindFileClick(prefix);
+    if (name.endsWith(QLatin1String("EXETime")) || name.endsWith(QLatin1String("EXESize"))) {
+      const QString prefix = name.chopped(7);
+      if (findChild<QPushButton *>(prefix + QStringLiteral("FindBtn"))->isEnabled())
+        FindFileClick(prefix);
       return true;
     }
   }
@@ -594,7 +604,11 @@ void TDefectInfoForm::RemoveCustomerClick() {
     Ui().warn(QStringLiteral("A customer has not been selected."));
     return;
   }
-  edit_->removeCustomer(custList_->currentItem()->text());
+  try {
+    edit_->removeCustomer(custList_->currentItem()->text());
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+  }
   FillKeyedLists();
 }
 
@@ -604,7 +618,11 @@ void TDefectInfoForm::RemoveGroupClick() {
     Ui().warn(QStringLiteral("A group has not been selected."));
     return;
   }
-  edit_->removeGroup(groupList_->currentItem()->text());
+  try {
+    edit_->removeGroup(groupList_->currentItem()->text());
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+  }
   FillKeyedLists();
 }
 
@@ -612,38 +630,56 @@ void TDefectInfoForm::HistoryBtnClick() {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.HistoryBtnClick");
   const DefectKey shown{productEdit_->text(), releaseEdit_->text(), progName_->currentText(),
                         defectEdit_->text().toLongLong()};
-  TDefectHistForm history(database_, shown, this);
-  history.exec();
+  try {
+    TDefectHistForm history(database_, shown, this);
+    history.exec();
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+  }
 }
 
-bool TDefectInfoForm::Save() {
+std::optional<DefectKey> TDefectInfoForm::Save() {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.Save");
   DefectSaveResult result;
   try {
     result = edit_->save({productEdit_->text(), releaseEdit_->text(), progName_->currentText(), defectEdit_->text()});
   } catch (const ConversionError &error) {
     Ui().warn(error.text());
-    return false;
+    return std::nullopt;
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
-    return false;
+    return std::nullopt;
+  }
+  if (result.keyTaken) {
+    // The key the defect was opened with goes back into the header.
+    const DefectKey &key = edit_->openingKey();
+    productEdit_->setText(key.product);
+    releaseEdit_->setText(key.release);
+    SetWidgetText(progName_, key.program);
+    defectEdit_->setText(QString::number(key.defect));
   }
   if (!result.saved)
-    return false;
+    return std::nullopt;
   DefectKey saved = edit_->openingKey();
+  bool moved = !result.moveTo;
   if (result.moveTo) {
-    if (!MoveDefect(database_, saved, *result.moveTo)) {
-      // Saved where it was opened; the window stays on it there.
-      Activate(saved, std::nullopt);
-      if (list_.showSaved)
-        list_.showSaved(saved);
-      return false;
+    try {
+      moved = MoveDefect(database_, saved, *result.moveTo);
+    } catch (const db::EngineError &error) {
+      db::ShowEngineError(error);
     }
-    saved = *result.moveTo;
   }
+  if (moved && result.moveTo)
+    saved = *result.moveTo;
   if (list_.showSaved)
     list_.showSaved(saved);
-  return true;
+  if (!moved) {
+    // Saved where it was opened; the window stays on it there.
+    if (!Activate(saved, std::nullopt))
+      reject();
+    return std::nullopt;
+  }
+  return saved;
 }
 
 void TDefectInfoForm::OKBtnClick() {
@@ -655,9 +691,13 @@ void TDefectInfoForm::OKBtnClick() {
 
 void TDefectInfoForm::StepClick(int step) {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.StepClick");
-  const DefectKey current = edit_->openingKey();
-  if (edit_->saveAllowed() && !Save())
-    return;
+  DefectKey current = edit_->openingKey();
+  if (edit_->saveAllowed()) {
+    const std::optional<DefectKey> saved = Save();
+    if (!saved)
+      return;
+    current = *saved;
+  }
   const std::optional<DefectKey> next = list_.step ? list_.step(step) : std::nullopt;
   if (!next) {
     accept();
@@ -665,12 +705,19 @@ void TDefectInfoForm::StepClick(int step) {
   }
   if (*next == current)
     Ui().beep(BeepKind::Default);
-  Activate(*next, std::nullopt);
+  // A defect that cannot be opened (gone meanwhile): back to the one just left.
+  if (!Activate(*next, std::nullopt) && !Activate(current, std::nullopt))
+    reject();
 }
 
 void TDefectInfoForm::done(int result) {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.FormClose");
-  if (edit_ && !edit_->saved())
-    edit_->discard();
+  if (edit_ && !edit_->saved()) {
+    try {
+      edit_->discard();
+    } catch (const db::EngineError &error) {
+      db::ShowEngineError(error);
+    }
+  }
   QDialog::done(result);
 }

@@ -50,6 +50,8 @@ public:
                   DefectEditInputs inputs, QWidget *parent = nullptr);
   ~TDefectInfoForm() override;
 
+  // Whether the window could open its defect; when not, it is not to be shown.
+  bool opened() const { return edit_ != nullptr; }
   // The edit shown now (tests read its state).
   const DefectEdit &edit() const { return *edit_; }
 
@@ -69,7 +71,9 @@ private:
   QWidget *CreateVerificationPage();
   QLineEdit *DateBox(const char *name, QWidget *page, QWidget *&row);
   QPushButton *FindButton(const char *prefix, QWidget *page);
-  void Activate(const DefectKey &key, std::optional<DefectKey> reservation);
+  // Opens the window on a defect; false, with the engine's message and the window left
+  // on what it showed, when the defect cannot be opened.
+  bool Activate(const DefectKey &key, std::optional<DefectKey> reservation);
   void FillControls();
   void EnableControls();
   void FillKeyedLists();
@@ -83,9 +87,9 @@ private:
   void HistoryBtnClick();
   void OKBtnClick();
   void StepClick(int step);
-  // The save and what follows it: false when it was refused or failed (the window
-  // stays on the defect), true when the defect is stored (and moved).
-  bool Save();
+  // The save and what follows it: the key the defect is stored under when it was
+  // saved (and moved); nothing when it was refused or failed (the window stays on it).
+  std::optional<DefectKey> Save();
 
   std::shared_ptr<db::Database> database_;
   TCopyRelForm &chooser_;

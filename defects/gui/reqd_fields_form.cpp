@@ -78,8 +78,7 @@ TReqdFieldsForm::~TReqdFieldsForm() = default;
 
 void TReqdFieldsForm::StatusListClick() {
   TRACE_ROUTINE("reqdflds", "TReqdFieldsForm.StatusListClick");
-  if (!StoreSelected())
-    return;
+  StoreSelected();
   QStringList required;
   try {
     required = setup_->select(statusList_->currentItem() ? statusList_->currentItem()->text() : QString());
@@ -107,20 +106,19 @@ QStringList TReqdFieldsForm::Checked() const {
   return names;
 }
 
-bool TReqdFieldsForm::StoreSelected() {
+void TReqdFieldsForm::StoreSelected() {
   TRACE_ROUTINE("reqdflds", "TReqdFieldsForm.StoreSelected");
   try {
     setup_->store(Checked());
-    return true;
   } catch (const db::EngineError &error) {
+    // Another user changed the record meanwhile: said, and the ticks of this status let go.
     db::ShowEngineError(error);
-    return false;
+    setup_->cancel();
   }
 }
 
 void TReqdFieldsForm::done(int result) {
   TRACE_ROUTINE("reqdflds", "TReqdFieldsForm.CloseBtnClick");
-  if (!StoreSelected())
-    return;
+  StoreSelected();
   QDialog::done(result);
 }

@@ -29,8 +29,8 @@ private:
   void StatusListClick();
   void SetAllChecked(bool checked);
   QStringList Checked() const;
-  // Stores the status shown; false (with the engine's message) when that failed.
-  bool StoreSelected();
+  // Stores the status shown; a failure is said and lets that status's ticks go.
+  void StoreSelected();
 
   std::unique_ptr<RequiredFieldsSetup> setup_;
   QListWidget *statusList_ = nullptr;

@@ -111,7 +111,16 @@ void TMainForm::EditDefect(const DefectKey &key, std::optional<DefectKey> reserv
       ReloadLists(false, true);
   };
   TDefectInfoForm editor(sets_.database, key, reservation, *copyRelForm_, list, DefectEditInputsOfRun(), this);
-  editor.exec();
+  if (editor.opened()) {
+    editor.exec();
+  } else if (reservation) {
+    // The editor said why it could not open; the number goes back.
+    try {
+      DiscardReservation(sets_.database, *reservation);
+    } catch (const db::EngineError &error) {
+      db::ShowEngineError(error);
+    }
+  }
   FocusGrid();
 }
 

@@ -287,3 +287,20 @@ TEST_F(DefectEditTest, AProgramAnotherStationHoldsIsAWarningAndTheDefectIsSaved)
   ASSERT_TRUE(program.findKey({"Tracker", "2.0", "App.exe"}));
   EXPECT_EQ(program.asString("EXE Size"), "4096");
 }
+
+TEST_F(DefectEditTest, ASaveRetriedAfterAFailureWritesEachMissingRecordOnce) {
+  // A defect whose companion records were never made: the save inserts them.
+  insert("Defect", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", 7},
+                    {"Priority", 1}, {"Submitted", false}});
+  DefectEdit edit(database, key(7), inputs());
+  edit.setControlText("ONotes", "Seen at start");
+  edit.setControlText("Programmer", QString(41, u'p'));
+  EXPECT_THROW(edit.save(entered(key(7))), db::EngineError);
+  EXPECT_EQ(count("Select Count(*) from Origin"), 0);
+  edit.setControlText("Programmer", "bob");
+  ASSERT_TRUE(edit.save(entered(key(7))).saved);
+  for (const char *table : {"Origin", "Workarnd", "Correct"})
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from %1 where Defect = 7").arg(table)), 1) << table;
+  EXPECT_EQ(stored("Origin", key(7), "Notes"), "Seen at start");
+  EXPECT_EQ(stored("Correct", key(7), "Programmer"), "bob");
+}

@@ -187,3 +187,43 @@ TEST_F(DefectInfoFormTest, ANewNumberMovesTheDefectWithItsHistoryAfterTheSave) {
   EXPECT_EQ(count("Select Count(*) from DefChgs where Defect = 9"), 1);
   EXPECT_EQ(count("Select Count(*) from DefChgs where Defect = 5"), 0);
 }
+
+TEST_F(DefectInfoFormTest, AMoveThatCannotBeDoneLeavesTheDefectSavedWhereItWas) {
+  addDefect(5);
+  auto form = open(key(5));
+  control<QComboBox>(*form, "Status")->setCurrentText("Fixed");
+  control<QLineEdit>(*form, "Defect")->setText("6");
+  // The chooser's release without the program: the move is refused after the save.
+  insert("Release", {{"Product", "Tracker"}, {"Release", "3.0"}});
+  control<QLineEdit>(*form, "ReleaseName")->setText("3.0");
+  click(*form, "OKBtn");
+  EXPECT_EQ(ui.texts().back(), "Product \"Tracker\", Release \"3.0\", Program \"App.exe\" does not exist.  Defects "
+                               "cannot be moved until a Program entry exists.");
+  EXPECT_NE(form->result(), QDialog::Accepted);
+  EXPECT_EQ(stored("Defect", key(5), "Status"), "Fixed");
+  EXPECT_EQ(form->edit().openingKey(), key(5));
+  EXPECT_EQ(control<QLineEdit>(*form, "ReleaseName")->text(), "2.0");
+  click(*form, "CancelBtn");
+  EXPECT_EQ(stored("Defect", key(5), "Status"), "Fixed");
+}
+
+TEST_F(DefectInfoFormTest, ANumberTakenByAnotherDefectGoesBackToTheOpenedOne) {
+  addDefect(5);
+  addDefect(6);
+  auto form = open(key(5));
+  control<QLineEdit>(*form, "Defect")->setText("6");
+  click(*form, "OKBtn");
+  EXPECT_EQ(control<QLineEdit>(*form, "Defect")->text(), "5");
+  EXPECT_NE(form->result(), QDialog::Accepted);
+}
+
+TEST_F(DefectInfoFormTest, NextOntoADefectDeletedMeanwhileStaysOnTheCurrentOne) {
+  addDefect(5);
+  addDefect(6);
+  auto form = open(key(5), {}, {5, 6});
+  database->execute("DELETE FROM Defect WHERE Defect = 6");
+  click(*form, "NextBtn");
+  EXPECT_EQ(ui.texts().back(), "Defect #6 no longer exists: another user may have deleted it.");
+  EXPECT_EQ(form->edit().openingKey(), key(5));
+  EXPECT_TRUE(form->edit().saveAllowed());
+}
