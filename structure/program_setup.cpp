@@ -8,6 +8,7 @@
 #include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
+#include "data/field_text.h"
 #include "data/notification_rules.h"
 #include "data/release_lists.h"
 #include "security/user_rights.h"
@@ -28,18 +29,6 @@ const QString DescriptionField = QStringLiteral("Description");
 const QString DateField = QStringLiteral("EXE Date");
 const QString TimeField = QStringLiteral("EXE Time");
 const QString SizeField = QStringLiteral("EXE Size");
-
-// The Time box's text as the field stores it; blank clears the field.
-QVariant TimeValue(const QString &text) {
-  TRACE_ROUTINE("progdef", "TimeValue");
-  if (text.trimmed().isEmpty())
-    return {};
-  try {
-    return QLocale::system().toTime(ToShortTime(text), ShortTimeFormat());
-  } catch (const OperationAborted &) {
-    throw ConversionError(text.trimmed() + QStringLiteral(" is not a valid time."));
-  }
-}
 
 // The Size box's text as the field stores it; blank clears the field.
 QVariant SizeValue(const QString &text) {
@@ -141,7 +130,7 @@ void ProgramEdit::StoreFields(const ProgramEntry &entry) {
   if (entry.exeDate != shown_.exeDate)
     SetDateField(table_, DateField, entry.exeDate);
   if (entry.exeTime != shown_.exeTime)
-    table_.setValue(TimeField, TimeValue(entry.exeTime));
+    table_.setValue(TimeField, FieldValueFromText({TimeField, db::FieldType::Time}, entry.exeTime));
   if (entry.exeSize != shown_.exeSize)
     table_.setValue(SizeField, SizeValue(entry.exeSize));
 }
