@@ -6,6 +6,8 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "data/engine.h"
+#include "security/login.h"
 #include "security/user_rights.h"
 
 #include <pwd.h>
@@ -17,16 +19,6 @@ namespace {
 
 // Room the user ID has, as the station's network name always had.
 constexpr int NetUserNameLength = 15;
-
-// The login window belongs to a later version; until then a data directory that asks
-// for a login cannot be used, and the user is told why.
-bool RunLogin() {
-  TRACE_ROUTINE("login", "RunLogin");
-  Ui().warn(QStringLiteral("This data directory requires users to log in, but this version of Faultbook "
-                           "has no login window yet. Ask the administrator to turn off \"Require Login\" "
-                           "or use a version of Faultbook that offers the login."));
-  return false;
-}
 
 }  // namespace
 
@@ -51,7 +43,7 @@ bool IsLoginRequired(const QString &dataDirectory) {
                 ini::RequireLogin.defaultValue);
 }
 
-bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDirectory) {
+bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDirectory, const LoginPrompt &login) {
   TRACE_ROUTINE("login", "SignInUser");
   DebugLog(QStringLiteral("Obtaining network user name [") + CurrentUserId() + QStringLiteral("]"));
   if (CurrentUserId().isEmpty())
@@ -59,7 +51,9 @@ bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDire
   DebugLog(QStringLiteral("User ID after getting network user name [") + CurrentUserId() + QStringLiteral("]"));
   if (IsLoginRequired(dataDirectory)) {
     DebugLog(QStringLiteral("Requesting user login."));
-    if (!RunLogin()) {
+    LoginAttempts attempts(userSec.database());
+    login(attempts, CurrentUserId());
+    if (!attempts.signedIn()) {
       Ui().error(QStringLiteral("You did not successfully log in.  Faultbook will now shut down."));
       SetStartupFailed();
       return false;

@@ -5,9 +5,17 @@
 
 #include <QString>
 
+#include <functional>
+
+class LoginAttempts;
+
 namespace db {
 class Table;
 }
+
+// Shows the login with `userId` in its User ID box and makes the user's attempts
+// through `attempts` until one succeeds, they run out or the user cancels.
+using LoginPrompt = std::function<void(LoginAttempts &attempts, const QString &userId)>;
 
 // The login name of this process, at most 15 characters; empty when it has none.
 QString GetNetUserName();
@@ -15,7 +23,8 @@ QString GetNetUserName();
 // `[Options] Require Login` of the data directory's FAULTBK.INI (default false).
 bool IsLoginRequired(const QString &dataDirectory);
 
-// Signs the user in and loads the user's rights (CheckUserSecurity). Tables are the
-// main window's open UserSec and UserLock tables. False, with the user told and
-// StartupFailed set, when the start cannot go on.
-bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDirectory);
+// Signs the user in, through `login` when the data directory requires a login, and
+// loads the user's rights (CheckUserSecurity). Tables are the main window's open
+// UserSec and UserLock tables. False, with the user told and StartupFailed set, when
+// the start cannot go on.
+bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDirectory, const LoginPrompt &login);

@@ -13,6 +13,7 @@
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/main_icons.h"
 #include "mainwin/query_table_model.h"
+#include "security/gui/login_form.h"
 #include "security/sign_in.h"
 #include "security/user_lock.h"
 #include "security/user_rights.h"
@@ -156,7 +157,11 @@ void TMainForm::FormCreate() {
     return;
   }
 
-  if (!SignInUser(*sets_.SecurityTbl, *sets_.UserLockTbl, dataDirectory_))
+  const LoginPrompt login = [this](LoginAttempts &attempts, const QString &userId) {
+    TLoginForm form(attempts, userId, this);
+    form.exec();
+  };
+  if (!SignInUser(*sets_.SecurityTbl, *sets_.UserLockTbl, dataDirectory_, login))
     return;
 
   DebugLog(QStringLiteral("Init main program query."));

@@ -288,6 +288,7 @@ private:
   void EditCurrentDefect();
   void EditDefect(const DefectKey &key, std::optional<DefectKey> reservation);
   void ResourceMenuClick();
+  void ChangePasswordMenuClick();
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);

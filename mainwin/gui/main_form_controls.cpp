@@ -433,7 +433,10 @@ void TMainForm::CreateMenus() {
 
   QMenu *setup = bar->addMenu(QStringLiteral("&Setup"));
   setup->addAction(userAccessBtn_);
-  setup->addAction(NewAction(QStringLiteral("Change &Password"), NotYet));
+  QAction *changePasswordItem = NewAction(QStringLiteral("Change &Password"), Available);
+  changePasswordItem->setObjectName(QStringLiteral("ChangePasswordItem"));
+  connect(changePasswordItem, &QAction::triggered, this, &TMainForm::ChangePasswordMenuClick);
+  setup->addAction(changePasswordItem);
   setup->addSeparator();
   setup->addAction(NewAction(QStringLiteral("Copy Pr&ograms"), NotYet));
   setup->addAction(NewAction(QStringLiteral("Copy &Reports"), NotYet));

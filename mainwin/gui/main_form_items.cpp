@@ -1,4 +1,5 @@
-// The main window's items that create and edit programs, and the resources window.
+// The main window's items that create and edit programs, the resources window and the
+// change of one's password.
 
 #include "mainwin/gui/main_form.h"
 
@@ -11,6 +12,7 @@
 #include "defects/gui/defect_info_form.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
+#include "security/gui/chg_pass_form.h"
 #include "structure/gui/program_info_form.h"
 #include "structure/gui/resource_form.h"
 
@@ -158,4 +160,12 @@ void TMainForm::ResourceMenuClick() {
   TResourceForm resources(sets_.database, this);
   resources.exec();
   FocusGrid();
+}
+
+void TMainForm::ChangePasswordMenuClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ChangePasswordMenuClick");
+  if (StartupFailed())
+    return;
+  TChgPassForm password(sets_.database, CurrentUserId(), this);
+  password.exec();
 }

@@ -59,9 +59,10 @@ protected:
       userSec.setValue("Products", products);
     userSec.post();
   }
+  // The login, when one is required, is cancelled.
   bool signIn(const QString &userId) {
     SetCurrentUserId(userId);
-    return SignInUser(userSec, userLock, directory.path());
+    return SignInUser(userSec, userLock, directory.path(), [](LoginAttempts &, const QString &) {});
   }
   int locksHeld() const { return directory.database()->recordLockCount(QStringLiteral("userlock.db")); }
 
