@@ -4,10 +4,14 @@
 //   faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...
 //   faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT
 //   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE
+//   faultbk-cli [--dbpath DIR] [--user ID] passwd
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
-// --user, else the station's "User ID", else the login name. The user's rights are
-// read without the user lock, so a user who has the program open can run the tool.
+// --user, else the station's "User ID", else the login name. Where the data directory
+// requires a login, the user's password is FAULTBK_PASSWORD, else asked on the
+// terminal, else the first line of standard input. The user's rights are read without
+// the user lock, so a user who has the program open can run the tool. passwd reads the
+// old password, the new one and its confirmation, a line each.
 // Success prints its result on standard output (notes the editor would show on
 // standard error) and ends with status 0; anything refused or failed prints one line
 // on standard error and ends with status 1.
@@ -21,14 +25,20 @@
 #include "app/startup.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"
+#include "security/login.h"
+#include "security/password_change.h"
 #include "security/sign_in.h"
 #include "security/user_rights.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -38,6 +48,7 @@ const char UsageText[] =
     "       faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] passwd\n"
     "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n";
 
 struct Invocation {
@@ -106,6 +117,7 @@ void CheckShape(const Invocation &invocation) {
       {"update", 4, false, true, true, "update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE..."},
       {"show", 4, false, false, false, "show PRODUCT RELEASE PROGRAM DEFECT"},
       {"list", 2, false, false, false, "list PRODUCT RELEASE"},
+      {"passwd", 0, false, false, false, "passwd"},
   };
   for (const auto &shape : shapes) {
     if (invocation.command != QLatin1String(shape.command))
@@ -120,9 +132,9 @@ void CheckShape(const Invocation &invocation) {
   }
   if (invocation.command.isEmpty())
     throw CommandRefused(
-        QStringLiteral("No command: use submit, update, show or list (faultbk-cli --help shows the usage)."));
+        QStringLiteral("No command: use submit, update, show, list or passwd (faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show or list."));
+                       QStringLiteral("\": use submit, update, show, list or passwd."));
 }
 
 // The data directory as start-up finds it, but never offered for a new database:
@@ -140,17 +152,59 @@ void SetUpDataDirectory(const std::optional<QString> &dataDirectory) {
   LoadPreferences(search);
 }
 
-// The user as start-up finds it, its rights read without taking the user lock.
-void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given) {
-  TRACE_ROUTINE("faultbkcli", "SetUpUser");
-  if (IsLoginRequired(DataDirectory()))
-    throw CommandRefused(QStringLiteral("This data directory requires users to log in, which faultbk-cli cannot "
-                                        "do: use Faultbook itself."));
+// One line of standard input without its line end; empty at the end of the input. On
+// a terminal the line is asked for with `prompt` and not echoed.
+QString ReadSecretLine(const char *prompt) {
+  TRACE_ROUTINE("faultbkcli", "ReadSecretLine");
+  termios saved{};
+  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    std::cerr << prompt << std::flush;
+    termios silent = saved;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << std::endl;
+  }
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  return QString::fromLocal8Bit(line);
+}
+
+// The user as start-up finds it: --user, else the station's "User ID", else the login name.
+QString UserIdOf(const std::optional<QString> &given) {
+  TRACE_ROUTINE("faultbkcli", "UserIdOf");
   QString userId = given ? *given : ReadSetting(reg::UserID);
   if (!given && userId.isEmpty())
     userId = GetNetUserName();
   if (userId.trimmed().isEmpty())
     throw CommandRefused(QStringLiteral("No user ID: give one with --user."));
+  return userId;
+}
+
+// The login a data directory that requires one asks for, with the password of
+// FAULTBK_PASSWORD or read from standard input.
+void LogIn(const std::shared_ptr<db::Database> &database, const QString &userId, const CliUiServices &ui) {
+  TRACE_ROUTINE("faultbkcli", "LogIn");
+  const QString password = qEnvironmentVariableIsSet("FAULTBK_PASSWORD") ? qEnvironmentVariable("FAULTBK_PASSWORD")
+                                                                          : ReadSecretLine("Password: ");
+  LoginAttempts attempts(database);
+  if (attempts.attempt(userId, password) != LoginResult::SignedIn)
+    throw CommandRefused(ui.messages().last());
+}
+
+// The user, logged in where the data directory requires it, its rights read without
+// taking the user lock.
+void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given,
+               const CliUiServices &ui) {
+  TRACE_ROUTINE("faultbkcli", "SetUpUser");
+  const QString userId = UserIdOf(given);
+  if (IsLoginRequired(DataDirectory()))
+    LogIn(database, userId, ui);
   db::Table userSec(database, QStringLiteral("UserSec"));
   userSec.setReadOnly(true);
   userSec.open();
@@ -160,12 +214,28 @@ void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optiona
   SetCurrentUserId(userId);
 }
 
+// The user's own password changed, the old one being the proof of who asks.
+void ChangeOwnPassword(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given,
+                       const CliUiServices &ui) {
+  TRACE_ROUTINE("faultbkcli", "ChangeOwnPassword");
+  const QString userId = UserIdOf(given);
+  const QString oldPassword = ReadSecretLine("Old password: ");
+  const QString password = ReadSecretLine("New password: ");
+  const QString confirmation = ReadSecretLine("Confirm: ");
+  if (PasswordChange(database, userId).apply(oldPassword, password, confirmation) != PasswordChangeResult::Changed)
+    throw CommandRefused(ui.messages().last());
+}
+
 // Runs the command; returns its lines for standard output.
 QStringList Run(const Invocation &invocation, const CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "Run");
   SetUpDataDirectory(invocation.dataDirectory);
   const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
-  SetUpUser(database, invocation.userId);
+  if (invocation.command == QLatin1String("passwd")) {
+    ChangeOwnPassword(database, invocation.userId, ui);
+    return {};
+  }
+  SetUpUser(database, invocation.userId, ui);
   const QStringList &w = invocation.words;
   CheckDefectContext(database, w[0], w[1], w.value(2));
   if (invocation.command == QLatin1String("list"))

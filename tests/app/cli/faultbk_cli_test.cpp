@@ -7,6 +7,7 @@
 #include "data/statements.h"
 #include "defects/defect_fields.h"
 #include "defects/defect_history.h"
+#include "security/passwords.h"
 #include "security/user_rights.h"
 #include "tests/defects/defect_fixture.h"
 #include "tests/support/private_settings_stores.h"
@@ -74,10 +75,27 @@ protected:
     return run(arguments(command, user));
   }
 
-  static ToolRun run(const QStringList &arguments) {
+  static ToolRun run(const QStringList &arguments) { return run(arguments, {}, std::nullopt); }
+
+  // With `input` on standard input, and FAULTBK_PASSWORD set to `password` when given.
+  static ToolRun run(const QStringList &arguments, const QByteArray &input, const std::optional<QString> &password) {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("FAULTBK_PASSWORD");
+    if (password)
+      environment.insert("FAULTBK_PASSWORD", *password);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(FAULTBK_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     return Finished(process);
+  }
+
+  QString storedPassword(const QString &userId) {
+    db::Table userSec(database, "UserSec");
+    userSec.open();
+    EXPECT_TRUE(userSec.findKey({userId}));
+    return userSec.asString("UserPassword");
   }
 
   void setStored(const QString &table, qint64 defect, const QString &field, const QVariant &value) {
@@ -359,13 +377,76 @@ TEST_F(FaultbkCliTest, TheDataDirectoryAndUserAreThoseStartUpFindsButNeverANewOn
   EXPECT_EQ(none.err, "There is no Faultbook database in \"" + empty.path() + "\".\n");
   EXPECT_FALSE(db::Database::isDataDirectory(empty.path()));
   EXPECT_EQ(QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
 
-  // Without a login window the tool cannot sign in where one is asked for.
-  IniFile options(SharedOptionsFilePath(data.path()));
-  options.writeBool("Options", "Require Login", true);
-  options.save();
-  EXPECT_EQ(run(QStringList{"--dbpath", data.path()} + show5).err,
-            "This data directory requires users to log in, which faultbk-cli cannot do: use Faultbook itself.\n");
+TEST_F(FaultbkCliTest, ADirectoryThatRequiresALoginTakesOnlyTheUsersPassword) {
+  addDefect(5);
+  {
+    db::Table userSec(database, "UserSec");
+    userSec.open();
+    ASSERT_TRUE(userSec.findKey({"ann"}));
+    userSec.edit();
+    userSec.setValue("UserPassword", StoredPassword("Ann's Key"));
+    userSec.post();
+  }
+  setOption("Require Login", 1);
+  const QStringList show5{"show", "Tracker", "2.0", "App.exe", "5"};
+  const struct {
+    const char *name;
+    QString user;
+    QByteArray input;
+    std::optional<QString> password;
+    QString err;
+  } cases[] = {
+      {"from the environment", "ann", {}, "ann's key ", ""},
+      {"the environment before the input", "ann", "ANN'S KEY\n", "ann", "The Password is incorrect.\n"},
+      {"a line of standard input", "ann", "ANN'S KEY\n", std::nullopt, ""},
+      {"wrong", "ann", {}, "anns key", "The Password is incorrect.\n"},
+      {"none", "ann", {}, std::nullopt, "The Password is incorrect.\n"},
+      {"no such user", "nobody", {}, "ann's key", "The User ID does not exist.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun ran = run(arguments(show5, c.user), c.input, c.password);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(ran.status, c.err.isEmpty() ? 0 : 1);
+    EXPECT_EQ(ran.out.isEmpty(), !c.err.isEmpty());
+  }
+}
+
+TEST_F(FaultbkCliTest, PasswdChangesTheUsersOwnPasswordOnlyAfterTheOldOne) {
+  const ToolRun first = run(arguments({"passwd"}), "\nfirst key\n FIRST KEY\n", std::nullopt);
+  EXPECT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_EQ(first.err, "Your password has been changed.\n");
+  const QString stored = storedPassword("ann");
+  EXPECT_TRUE(stored.startsWith("$y$"));
+  EXPECT_TRUE(PasswordMatches(stored, "First Key"));
+
+  const struct {
+    const char *name;
+    QByteArray input;
+    QString err;
+  } refused[] = {
+      {"no old password", "\nnew\nnew\n", "The Old Password is incorrect.\n"},
+      {"wrong old password", "first\nnew\nnew\n", "The Old Password is incorrect.\n"},
+      {"confirmation differs", "first key\nnew\nnwe\n", "The Password and the Confirmation do not match.\n"},
+      {"confirmation missing", "first key\nnew\n", "The Password and the Confirmation do not match.\n"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.name);
+    const ToolRun ran = run(arguments({"passwd"}), c.input, std::nullopt);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(storedPassword("ann"), stored);
+  }
+
+  // Where a login is required, the old password is all passwd asks for, and the new
+  // one is the one that logs in.
+  setOption("Require Login", 1);
+  EXPECT_EQ(run(arguments({"passwd"}), "first key\nnew key\nnew key\n", std::nullopt).status, 0);
+  const QStringList list{"list", "Tracker", "2.0"};
+  EXPECT_EQ(run(arguments(list), {}, "new key").status, 0);
+  EXPECT_EQ(run(arguments(list), {}, "first key").err, "The Password is incorrect.\n");
 }
 
 }  // namespace
