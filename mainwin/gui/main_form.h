@@ -289,6 +289,7 @@ private:
   void EditDefect(const DefectKey &key, std::optional<DefectKey> reservation);
   void ResourceMenuClick();
   void ChangePasswordMenuClick();
+  void UserAccessMenuClick();
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);

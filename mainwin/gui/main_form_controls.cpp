@@ -242,7 +242,7 @@ void TMainForm::CreateActions() {
   selectBtn_ = NewAction(QStringLiteral("Products && &Releases"), Available, QKeySequence(Qt::CTRL | Qt::Key_R));
   customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), NotYet);
   groupsBtn_ = NewAction(QStringLiteral("Manage &Groups"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_G));
-  userAccessBtn_ = NewAction(QStringLiteral("&User Access"), NotYet);
+  userAccessBtn_ = NewAction(QStringLiteral("&User Access"), Available);
   splitBtn_ = NewAction(QStringLiteral("Split Screen"), Available);
   splitBtn_->setCheckable(true);
   filtersBtn_ = NewAction(QStringLiteral("Manage &Views"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -339,6 +339,7 @@ void TMainForm::CreateActions() {
   connect(colorBtn_, &QAction::triggered, this, &TMainForm::ColorBtnClick);
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
+  connect(userAccessBtn_, &QAction::triggered, this, &TMainForm::UserAccessMenuClick);
 }
 
 void TMainForm::CreateMenus() {

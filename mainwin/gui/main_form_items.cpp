@@ -1,5 +1,5 @@
-// The main window's items that create and edit programs, the resources window and the
-// change of one's password.
+// The main window's items that create and edit programs, the resources window, the
+// change of one's password and the user access window.
 
 #include "mainwin/gui/main_form.h"
 
@@ -12,7 +12,9 @@
 #include "defects/gui/defect_info_form.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
+#include "security/gui/access_form.h"
 #include "security/gui/chg_pass_form.h"
+#include "security/user_rights.h"
 #include "structure/gui/program_info_form.h"
 #include "structure/gui/resource_form.h"
 
@@ -168,4 +170,13 @@ void TMainForm::ChangePasswordMenuClick() {
     return;
   TChgPassForm password(sets_.database, CurrentUserId(), this);
   password.exec();
+}
+
+void TMainForm::UserAccessMenuClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.UserAccessMenuClick");
+  if (StartupFailed())
+    return;
+  TAccessForm access(sets_.database, CurrentUserId(), UserHasRights(Right::Security), this);
+  access.exec();
+  FocusGrid();
 }
