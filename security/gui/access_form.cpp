@@ -81,6 +81,7 @@ void TAccessForm::FormCreate() {
   auto *productsColumn = new QVBoxLayout(productsGrp);
   productsColumn->addWidget(allowAllChk_);
   productsColumn->addWidget(productList_, 1);
+  productsColumn->addStretch(0);  // keeps the box at the top while the list is hidden
 
   auto *panes = new QHBoxLayout;
   panes->addWidget(usersGrp, 1);
