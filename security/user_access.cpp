@@ -262,6 +262,12 @@ bool UserAccessEdit::takeRecord() {
   try {
     table_->edit();
   } catch (const db::EngineError &error) {
+    if (error.code() == db::ErrNoCurrentRecord) {
+      // Another administrator deleted the user meanwhile.
+      db::ShowEngineError(error);
+      clearShown();
+      return false;
+    }
     if (error.code() != db::ErrRecordLocked)
       throw;
     heldElsewhere_ = true;

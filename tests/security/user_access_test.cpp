@@ -444,4 +444,21 @@ TEST_F(UserAccessTest, AUserAnotherAdministratorChangesIsShownReadOnly) {
   EXPECT_EQ(stored("bob")->rights, RightsWith({57}));
 }
 
+TEST_F(UserAccessTest, AUserDeletedMeanwhileIsSaidAndNoLongerShown) {
+  addUser("admin", allRights, true);
+  addUser("bob", noRights, true);
+  UserAccessEdit edit(data.database(), "admin", true);
+  edit.select("bob");
+  data.database()->execute("DELETE FROM UserSec WHERE UserID = 'bob'");  // another administrator
+
+  EXPECT_FALSE(edit.toggleRight(Node("Security")));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].kind, MessageKind::Error);
+  EXPECT_EQ(edit.selected(), "");
+  EXPECT_FALSE(edit.editable());
+  EXPECT_FALSE(stored("bob"));
+  edit.select("admin");
+  EXPECT_TRUE(edit.toggleRight(Node("Releases")));
+}
+
 }  // namespace
