@@ -112,7 +112,7 @@ bool IsBelow(int node, int ancestor) {
   return false;
 }
 
-// The user's own record holds what was typed; no row exists when the answer is not there.
+// Whether UserSec holds `userId`, matched exactly.
 bool UserExists(const std::shared_ptr<db::Database> &database, const QString &userId) {
   db::Table users(database, UserSecFile);
   users.open();
