@@ -1,7 +1,7 @@
 #include "defects/gui/defect_hist_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/gui/help_pages.h"
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "defects/defect_history.h"
 
@@ -58,15 +58,11 @@ TDefectHistForm::TDefectHistForm(const std::shared_ptr<db::Database> &database, 
   viewFieldBtn_ = NamedButton(QStringLiteral("&View Field"), "ViewFieldBtn", this);
   viewFieldBtn_->setDefault(true);
   viewFieldBtn_->setEnabled(false);
-  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
-  ConnectHelpButton(*helpBtn);
+  QPushButton *helpBtn = HelpButton(this);
   // The change history report comes with the printed reports.
   QPushButton *printBtn = NamedButton(QStringLiteral("&Print"), "PrintBtn", this);
   printBtn->setEnabled(false);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  for (QPushButton *button : {closeBtn, viewFieldBtn_, helpBtn, printBtn})
-    buttons->addWidget(button);
+  QHBoxLayout *buttons = ButtonRow({closeBtn, viewFieldBtn_, helpBtn, printBtn});
 
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(new QLabel(QStringLiteral("The following changes have occurred  on this item:"), this));

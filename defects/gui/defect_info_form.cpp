@@ -3,7 +3,7 @@
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/gui/calendar_form.h"
-#include "app/gui/help_pages.h"
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "app/settings.h"
 #include "data/conversion_errors.h"
@@ -184,8 +184,7 @@ void TDefectInfoForm::FormCreate() {
   okBtn_ = NamedButton(QStringLiteral("&OK"), "OKBtn", this);
   okBtn_->setDefault(true);
   cancelBtn_ = NamedButton(QStringLiteral("&Cancel"), "CancelBtn", this);
-  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
-  ConnectHelpButton(*helpBtn);
+  QPushButton *helpBtn = HelpButton(this);
   QPushButton *printBtn = NamedButton(QStringLiteral("&Print Page"), "PrintBtn", this);
   historyBtn_ = NamedButton(QStringLiteral("H&istory..."), "HistoryBtn", this);
   prevBtn_ = NamedButton(QStringLiteral("Previous Defect"), "PrevBtn", this);
@@ -201,11 +200,7 @@ void TDefectInfoForm::FormCreate() {
   navigation->addWidget(nextBtn_);
   navigation->addWidget(historyBtn_);
   navigation->addWidget(printBtn);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(okBtn_);
-  buttons->addWidget(cancelBtn_);
-  buttons->addWidget(helpBtn);
+  QHBoxLayout *buttons = ButtonRow({okBtn_, cancelBtn_, helpBtn});
 
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(header);

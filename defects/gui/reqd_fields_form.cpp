@@ -1,7 +1,7 @@
 #include "defects/gui/reqd_fields_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/gui/help_pages.h"
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "data/engine.h"
 #include "defects/required_fields.h"
@@ -51,12 +51,8 @@ TReqdFieldsForm::TReqdFieldsForm(std::shared_ptr<db::Database> database, const Q
 
   QPushButton *closeBtn = NamedButton(QStringLiteral("&Close"), "CloseBtn", this);
   closeBtn->setDefault(true);
-  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
-  ConnectHelpButton(*helpBtn);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(closeBtn);
-  buttons->addWidget(helpBtn);
+  QPushButton *helpBtn = HelpButton(this);
+  QHBoxLayout *buttons = ButtonRow({closeBtn, helpBtn});
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(group, 1);
   frame->addLayout(buttons);

@@ -2,7 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
-#include "app/gui/help_pages.h"
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "security/gui/copy_rights_form.h"
 #include "security/user_access.h"
@@ -89,12 +89,8 @@ void TAccessForm::FormCreate() {
 
   QPushButton *closeBtn = NamedButton(QStringLiteral("&Close"), "CloseBtn", this);
   closeBtn->setDefault(true);
-  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
-  ConnectHelpButton(*helpBtn);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(closeBtn);
-  buttons->addWidget(helpBtn);
+  QPushButton *helpBtn = HelpButton(this);
+  QHBoxLayout *buttons = ButtonRow({closeBtn, helpBtn});
   auto *frame = new QVBoxLayout(this);
   frame->addLayout(panes, 1);
   frame->addLayout(buttons);

@@ -1,7 +1,7 @@
 #include "structure/gui/resource_form.h"
 
 #include "app/base/call_trace.h"
-#include "app/gui/help_pages.h"
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "data/data_model.h"
 #include "structure/resource_setup.h"
@@ -52,12 +52,8 @@ void TResourceForm::FormCreate() {
   informationColumn->addWidget(eMailAddrEdit_);
 
   closeBtn_ = NamedButton(QStringLiteral("&Close"), "CloseBtn", this);
-  QPushButton *helpBtn = NamedButton(QStringLiteral("&Help"), "HelpBtn", this);
-  ConnectHelpButton(*helpBtn);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(closeBtn_);
-  buttons->addWidget(helpBtn);
+  QPushButton *helpBtn = HelpButton(this);
+  QHBoxLayout *buttons = ButtonRow({closeBtn_, helpBtn});
 
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(resourcesGrp, 1);
