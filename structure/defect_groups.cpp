@@ -1,0 +1,194 @@
+#include "structure/defect_groups.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "data/engine.h"
+#include "data/statements.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString HeaderTable = QStringLiteral("GroupHdr");
+const QString MemberTable = QStringLiteral("Groups");
+const QString NameField = QStringLiteral("GroupName");
+
+// The release's rows of a group table; the group's rows when a name is given.
+QString ReleaseCondition(const QString &product, const QString &release) {
+  return QStringLiteral(" where Product in ('") + FixQuote(product) + QStringLiteral("') and Release in ('") +
+         FixQuote(release) + QStringLiteral("')");
+}
+
+QString GroupCondition(const QString &product, const QString &release, const QString &group) {
+  return ReleaseCondition(product, release) + QStringLiteral(" and GroupName in ('") + FixQuote(group) +
+         QStringLiteral("')");
+}
+
+bool GroupExists(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release,
+                 const QString &group) {
+  db::Table headers(database, HeaderTable);
+  headers.open();
+  return headers.findKey({product, release, group});
+}
+
+}  // namespace
+
+QString GroupListSQL(const QString &product, const QString &release) {
+  return QStringLiteral("Select all * from GroupHdr") + ReleaseCondition(product, release);
+}
+
+QString GroupMembersSQL(const QString &product, const QString &release, const QString &group) {
+  return QStringLiteral("Select all * from Groups") + GroupCondition(product, release, group);
+}
+
+QStringList ReadGroupNames(const std::shared_ptr<db::Database> &database, const QString &product,
+                           const QString &release) {
+  TRACE_ROUTINE("groups", "ReadGroupNames");
+  db::Query rows(database, GroupListSQL(product, release));
+  rows.open();
+  QStringList names;
+  for (; !rows.eof(); rows.next())
+    names << rows.asString(NameField);
+  std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  return names;
+}
+
+QList<GroupMember> ReadGroupMembers(const std::shared_ptr<db::Database> &database, const QString &product,
+                                    const QString &release, const QString &group) {
+  TRACE_ROUTINE("groups", "ReadGroupMembers");
+  db::Query rows(database, GroupMembersSQL(product, release, group));
+  rows.open();
+  QList<GroupMember> members;
+  for (; !rows.eof(); rows.next())
+    members << GroupMember{rows.asString(QStringLiteral("Program")), rows.asInteger(QStringLiteral("Defect"))};
+  return members;
+}
+
+std::optional<QString> NewGroup(const std::shared_ptr<db::Database> &database, const QString &product,
+                                const QString &release) {
+  TRACE_ROUTINE("groupview", "TGroupViewForm.NewBtnClick");
+  const std::optional<QString> typed =
+      Ui().askText(QStringLiteral("Create New Group"), QStringLiteral("New Group Name:"), QString());
+  if (!typed)
+    return std::nullopt;
+  const QString name = typed->trimmed();
+  if (name.isEmpty()) {
+    Ui().warn(QStringLiteral("The Group Name cannot be blank."));
+    return std::nullopt;
+  }
+  if (name.size() > GroupNameLength) {
+    Ui().warn(QStringLiteral("The Group Name cannot be longer than ") + QString::number(GroupNameLength) +
+              QStringLiteral(" characters: \"") + name + QStringLiteral("\" has ") + QString::number(name.size()) +
+              QStringLiteral(". Type a shorter name."));
+    return std::nullopt;
+  }
+  // The key decides: a name another station stored a moment ago is refused by it too.
+  db::Table headers(database, HeaderTable);
+  headers.open();
+  headers.insert();
+  headers.setValue(QStringLiteral("Product"), product);
+  headers.setValue(QStringLiteral("Release"), release);
+  headers.setValue(NameField, name);
+  try {
+    headers.post();
+  } catch (const db::EngineError &error) {
+    headers.cancel();
+    if (error.code() != db::ErrKeyViolation)
+      throw;
+    Ui().inform(QStringLiteral("That group already exists."));
+    return std::nullopt;
+  }
+  return name;
+}
+
+bool DeleteGroup(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release,
+                 const QString &group) {
+  TRACE_ROUTINE("groupview", "TGroupViewForm.DeleteBtnClick");
+  if (group.isEmpty() || !GroupExists(database, product, release, group)) {
+    Ui().warn(QStringLiteral("A group has not been selected."));
+    return false;
+  }
+  if (Ui().ask(QStringLiteral("Are you sure you want to delete this group?"), AskYes | AskNo) != AskYes)
+    return false;
+  // By statement, so that members added since the list was shown go with the group.
+  db::Database::Transaction transaction(*database);
+  database->execute(QStringLiteral("DELETE From Groups") + GroupCondition(product, release, group));
+  database->execute(QStringLiteral("DELETE From GroupHdr") + GroupCondition(product, release, group));
+  transaction.commit();
+  return true;
+}
+
+bool RemoveGroupMember(const std::shared_ptr<db::Database> &database, const QString &product,
+                       const QString &release, const QString &group, const std::optional<GroupMember> &member) {
+  TRACE_ROUTINE("groupview", "TGroupViewForm.RemoveBtnClick");
+  if (!group.isEmpty() && member) {
+    db::Table members(database, MemberTable);
+    members.open();
+    if (members.findKey({product, release, member->program, member->defect, group})) {
+      members.deleteRecord();
+      return true;
+    }
+  }
+  Ui().warn(QStringLiteral("A defect has not been selected."));
+  return false;
+}
+
+int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QString &product,
+                      const QString &release, const QString &group, const QList<DefectKey> &defects) {
+  TRACE_ROUTINE("groupadd", "TGroupAddForm.AddDefectToGroup");
+  int added = 0;
+  int members = 0;
+  std::optional<DefectKey> missing;
+  {
+    // One write transaction: what is looked up stays true until the rows are written.
+    db::Database::Transaction transaction(*database);
+    if (!GroupExists(database, product, release, group)) {
+      Ui().warn(QStringLiteral("Group \"") + group +
+                QStringLiteral("\" no longer exists: another user has deleted it. Choose another group."));
+      return 0;
+    }
+    db::Table stored(database, QStringLiteral("Defect"));
+    stored.open();
+    db::Table rows(database, MemberTable);
+    rows.open();
+    for (const DefectKey &key : defects) {
+      Q_ASSERT(key.product == product && key.release == release);
+      if (!stored.findKey({key.product, key.release, key.program, key.defect})) {
+        missing = key;
+        continue;
+      }
+      if (rows.findKey({key.product, key.release, key.program, key.defect, group})) {
+        ++members;
+        continue;
+      }
+      rows.insert();
+      rows.setValue(QStringLiteral("Product"), key.product);
+      rows.setValue(QStringLiteral("Release"), key.release);
+      rows.setValue(QStringLiteral("Program"), key.program);
+      rows.setValue(QStringLiteral("Defect"), key.defect);
+      rows.setValue(NameField, group);
+      try {
+        rows.post();
+      } catch (const db::EngineError &error) {
+        rows.cancel();
+        if (error.code() != db::ErrKeyViolation)
+          throw;
+        ++members;  // stored by someone else a moment ago: a member all the same
+        continue;
+      }
+      ++added;
+    }
+    transaction.commit();
+  }
+  if (added == 0) {
+    if (members > 0)
+      Ui().inform(QStringLiteral("The defect is already part of the selected group."));
+    else if (missing)
+      Ui().warn(QStringLiteral("Defect \"") + QString::number(missing->defect) +
+                QStringLiteral("\" could not be found."));
+  }
+  return added;
+}
