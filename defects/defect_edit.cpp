@@ -445,12 +445,21 @@ QString DefectEdit::UpdateProgramFileInformation(const DefectKey &target) {
 void DefectEdit::discard() {
   TRACE_ROUTINE("bugdef", "DefectEdit.discard");
   if (reservation_ && !saved_) {
+    db::Database::Transaction transaction(*database_);
+    // Groups and customers given to the defect before its first save go with it, so
+    // that the number, handed out again, comes without them.
+    for (const char *table : {"Groups", "CustDef"})
+      database_->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + QStringLiteral(" WHERE Product = '") +
+                         FixQuote(key_.product) + QStringLiteral("' and Release = '") + FixQuote(key_.release) +
+                         QStringLiteral("' and Program = '") + FixQuote(key_.program) +
+                         QStringLiteral("' and Defect = ") + QString::number(key_.defect));
     // Deleted while its lock is still held, so no other user takes it up meanwhile.
     db::Table &defect = *records_[0].handle;
     if (defect.state() == db::EditState::Edit)
       defect.deleteRecord();
     else
       DiscardReservation(database_, *reservation_);
+    transaction.commit();
     reservation_.reset();
   }
   for (Record &record : records_)

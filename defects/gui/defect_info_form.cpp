@@ -17,6 +17,7 @@
 #include "structure/defect_cascade.h"
 #include "structure/file_info.h"
 #include "structure/gui/copy_rel_form.h"
+#include "structure/gui/group_add_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,10 +167,10 @@ void TDefectInfoForm::FormCreate() {
   groupList_ = new QListWidget(groupBox);
   groupList_->setObjectName(QStringLiteral("GroupList"));
   groupList_->setMaximumHeight(70);
-  QPushButton *addGroupBtn = NamedButton(QStringLiteral("Add to Group"), "AddGroupBtn", groupBox);
+  addGroupBtn_ = NamedButton(QStringLiteral("Add to Group"), "AddGroupBtn", groupBox);
   removeGroupBtn_ = NamedButton(QStringLiteral("Remove from Group"), "RemoveGroupBtn", groupBox);
   auto *groupButtons = new QVBoxLayout;
-  groupButtons->addWidget(addGroupBtn);
+  groupButtons->addWidget(addGroupBtn_);
   groupButtons->addWidget(removeGroupBtn_);
   groupButtons->addStretch(1);
   auto *groupRow = new QHBoxLayout(groupBox);
@@ -189,8 +190,8 @@ void TDefectInfoForm::FormCreate() {
   historyBtn_ = NamedButton(QStringLiteral("H&istory..."), "HistoryBtn", this);
   prevBtn_ = NamedButton(QStringLiteral("Previous Defect"), "PrevBtn", this);
   nextBtn_ = NamedButton(QStringLiteral("Next Defect"), "NextBtn", this);
-  // Groups, attachments and printing come with their own windows; until then greyed.
-  greyed_ << addGroupBtn << attachBtn << printBtn;
+  // Attachments and printing come with their own windows; until then greyed.
+  greyed_ << attachBtn << printBtn;
 
   auto *navigation = new QHBoxLayout;
   navigation->addWidget(attachBtn);
@@ -229,6 +230,7 @@ void TDefectInfoForm::FormCreate() {
     findChild<QWidget *>(QLatin1String(name))->installEventFilter(this);
 
   connect(moveBtn_, &QPushButton::clicked, this, &TDefectInfoForm::MoveBtnClick);
+  connect(addGroupBtn_, &QPushButton::clicked, this, &TDefectInfoForm::AddGroupClick);
   connect(removeGroupBtn_, &QPushButton::clicked, this, &TDefectInfoForm::RemoveGroupClick);
   connect(historyBtn_, &QPushButton::clicked, this, &TDefectInfoForm::HistoryBtnClick);
   connect(okBtn_, &QPushButton::clicked, this, &TDefectInfoForm::OKBtnClick);
@@ -493,6 +495,7 @@ void TDefectInfoForm::EnableControls() {
   moveBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("MoveBtn")));
   okBtn_->setEnabled(edit_->saveAllowed());
   removeCustomerBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("CustList")));
+  addGroupBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("GroupList")));
   removeGroupBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("GroupList")));
   for (QPushButton *button : greyed_)
     button->setEnabled(false);
@@ -605,6 +608,14 @@ void TDefectInfoForm::RemoveCustomerClick() {
     db::ShowEngineError(error);
   }
   FillKeyedLists();
+}
+
+void TDefectInfoForm::AddGroupClick() {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.AddGroupClick");
+  const DefectKey &key = edit_->openingKey();
+  TGroupAddForm add(database_, key.product, key.release, {key}, this);
+  if (add.exec() == QDialog::Accepted)
+    FillKeyedLists();
 }
 
 void TDefectInfoForm::RemoveGroupClick() {

@@ -83,6 +83,7 @@ private:
   void FindFileClick(const QString &prefix);
   void MoveBtnClick();
   void RemoveCustomerClick();
+  void AddGroupClick();
   void RemoveGroupClick();
   void HistoryBtnClick();
   void OKBtnClick();
@@ -110,6 +111,7 @@ private:
   QLabel *attachImg_ = nullptr;
   QList<QPushButton *> greyed_;  // the buttons of windows that are not part of the program yet
   QPushButton *removeCustomerBtn_ = nullptr;
+  QPushButton *addGroupBtn_ = nullptr;
   QPushButton *removeGroupBtn_ = nullptr;
   QPushButton *okBtn_ = nullptr;
   QPushButton *cancelBtn_ = nullptr;

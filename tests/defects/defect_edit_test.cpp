@@ -57,6 +57,27 @@ TEST_F(DefectEditTest, CancelRemovesExactlyTheReservationEvenAfterAnExistingNumb
   EXPECT_EQ(ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe").defect, 2);
 }
 
+TEST_F(DefectEditTest, CancelTakesTheGroupsAndCustomersGivenToANewDefectWithIt) {
+  addDefect(1);
+  const DefectKey reserved = ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe");
+  ASSERT_EQ(reserved.defect, 2);
+  {
+    DefectEdit edit(database, key(2), reserved, inputs());
+    // What the editor's add buttons write while the new defect is open.
+    for (qint64 number : {1, 2})
+      insert("Groups", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", number},
+                        {"GroupName", "Beta"}});
+    insert("CustDef",
+           {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", 2}, {"Customer", "Acme"}});
+    edit.discard();
+  }
+  EXPECT_EQ(count("Select Count(*) from Groups where Defect = 1"), 1);
+  EXPECT_EQ(count("Select Count(*) from Groups where Defect = 2"), 0);
+  EXPECT_EQ(count("Select Count(*) from CustDef"), 0);
+  // The number, handed out again, comes without them.
+  EXPECT_EQ(ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe").defect, 2);
+}
+
 TEST_F(DefectEditTest, HistoryLogsEachChangedFieldAndListEntryUnderOneTransaction) {
   addDefect(5);
   insert("CustDef", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", 5},

@@ -91,7 +91,7 @@ TEST_F(DefectInfoFormTest, ADefectAnotherStationEditsOpensWithOnlyCancel) {
   auto *pages = control<QTabWidget>(*form, "Pages");
   for (int page = 0; page < pages->count(); ++page)
     EXPECT_FALSE(pages->widget(page)->isEnabled()) << page;
-  for (const char *name : {"OKBtn", "MoveBtn", "PrevBtn", "NextBtn", "AttachBtn", "RemoveGroupBtn"})
+  for (const char *name : {"OKBtn", "MoveBtn", "PrevBtn", "NextBtn", "AttachBtn", "AddGroupBtn", "RemoveGroupBtn"})
     EXPECT_FALSE(control<QPushButton>(*form, name)->isEnabled()) << name;
   EXPECT_FALSE(control<QComboBox>(*form, "ProgName")->isEnabled());
   EXPECT_TRUE(control<QLineEdit>(*form, "Defect")->isReadOnly());
