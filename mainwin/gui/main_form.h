@@ -290,6 +290,9 @@ private:
   void ResourceMenuClick();
   void ChangePasswordMenuClick();
   void UserAccessMenuClick();
+  void GroupsMenuClick();
+  // Adds the marked defects (or the current one) to a group the user picks.
+  void AddGroupBtnClick();
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);

@@ -220,7 +220,7 @@ void TMainForm::CreateGridPopups() {
   popDefPrint_ = NewAction(QStringLiteral("&Print"), NotYet);
   popDefMove_ = NewAction(QStringLiteral("Mo&ve"), NotYet);
   popDefCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
-  popDefGroup_ = NewAction(QStringLiteral("&Group"), NotYet);
+  popDefGroup_ = NewAction(QStringLiteral("&Group"), Available);
   defectPopup_->addActions({popDefEdit_, popDefInsert_, popDefDelete_});
   defectPopup_->addSeparator();
   defectPopup_->addActions({popDefMail_, popDefMailCustomers_, popDefPrint_});
@@ -232,6 +232,7 @@ void TMainForm::CreateGridPopups() {
   CreateColumnMenu(defectColumns_, defectPopup_, QStringLiteral("PopDef"));
   connect(popDefEdit_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(popDefInsert_, &QAction::triggered, this, &TMainForm::NewBtnClick);
+  connect(popDefGroup_, &QAction::triggered, this, &TMainForm::AddGroupBtnClick);
   connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 
@@ -241,7 +242,7 @@ void TMainForm::CreateActions() {
   helpIndexItem_ = NewAction(QStringLiteral("Help &Index"), Available);
   selectBtn_ = NewAction(QStringLiteral("Products && &Releases"), Available, QKeySequence(Qt::CTRL | Qt::Key_R));
   customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), NotYet);
-  groupsBtn_ = NewAction(QStringLiteral("Manage &Groups"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_G));
+  groupsBtn_ = NewAction(QStringLiteral("Manage &Groups"), Available, QKeySequence(Qt::CTRL | Qt::Key_G));
   userAccessBtn_ = NewAction(QStringLiteral("&User Access"), Available);
   splitBtn_ = NewAction(QStringLiteral("Split Screen"), Available);
   splitBtn_->setCheckable(true);
@@ -251,7 +252,7 @@ void TMainForm::CreateActions() {
   remoteSubmitBtn_ = NewAction(QStringLiteral("&Remote Submit"), NotYet);
   mailBtn_ = NewAction(QStringLiteral("&Mail Defect"), NotYet);
   mailCustomersItem_ = NewAction(QStringLiteral("Mail Defect to C&ustomers"), NotYet);
-  addToGroupBtn_ = NewAction(QStringLiteral("Add Defect to &Group"), NotYet);
+  addToGroupBtn_ = NewAction(QStringLiteral("Add Defect to &Group"), Available);
   chartsBtn_ = NewAction(QStringLiteral("&Charts"), NotYet);
   printBtn_ = NewAction(QStringLiteral("&Print Reports"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_P));
   findBtn_ = NewAction(QStringLiteral("&Find Defect..."), Available, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -340,6 +341,8 @@ void TMainForm::CreateActions() {
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(userAccessBtn_, &QAction::triggered, this, &TMainForm::UserAccessMenuClick);
+  connect(groupsBtn_, &QAction::triggered, this, &TMainForm::GroupsMenuClick);
+  connect(addToGroupBtn_, &QAction::triggered, this, &TMainForm::AddGroupBtnClick);
 }
 
 void TMainForm::CreateMenus() {

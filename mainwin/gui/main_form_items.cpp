@@ -1,5 +1,6 @@
-// The main window's items that create and edit programs, the resources window, the
-// change of one's password and the user access window.
+// The main window's items that create and edit programs, the resources and groups
+// windows, adding defects to a group, the change of one's password and the user access
+// window.
 
 #include "mainwin/gui/main_form.h"
 
@@ -15,6 +16,8 @@
 #include "security/gui/access_form.h"
 #include "security/gui/chg_pass_form.h"
 #include "security/user_rights.h"
+#include "structure/gui/group_add_form.h"
+#include "structure/gui/group_view_form.h"
 #include "structure/gui/program_info_form.h"
 #include "structure/gui/resource_form.h"
 
@@ -161,6 +164,35 @@ void TMainForm::ResourceMenuClick() {
     return;
   TResourceForm resources(sets_.database, this);
   resources.exec();
+  FocusGrid();
+}
+
+void TMainForm::GroupsMenuClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.GroupsMenuClick");
+  if (StartupFailed())
+    return;
+  if (CurProduct().isEmpty() || CurRelease().isEmpty()) {
+    Ui().inform(QStringLiteral("You must select a release before continuing."));
+    return;
+  }
+  TGroupViewForm groups(sets_.database, CurProduct(), CurRelease(), this);
+  groups.exec();
+  FocusGrid();
+}
+
+void TMainForm::AddGroupBtnClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.AddGroupBtnClick");
+  if (StartupFailed() || mode_ != MainViewMode::Defects || !UserHasRights(Right::DefectGroups))
+    return;
+  // The list stays as it is meanwhile: the dialog is modal, and adding moves no row.
+  const QList<DefectKey> defects = MarkedDefects();
+  if (defects.isEmpty()) {
+    Ui().warn(QStringLiteral("A defect has not been selected."));
+    FocusGrid();
+    return;
+  }
+  TGroupAddForm add(sets_.database, CurProduct(), CurRelease(), defects, this);
+  add.exec();
   FocusGrid();
 }
 
