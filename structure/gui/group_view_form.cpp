@@ -61,8 +61,8 @@ void TGroupViewForm::FormCreate() {
   memberGrid_ = new QTableWidget(0, MemberColumnCount, membersGrp);
   memberGrid_->setObjectName(QStringLiteral("MemberGrid"));
   memberGrid_->setHorizontalHeaderLabels({QStringLiteral("Program"), QStringLiteral("Defect")});
-  memberGrid_->setColumnWidth(ProgramColumn, 180);
-  memberGrid_->horizontalHeader()->setStretchLastSection(true);
+  memberGrid_->horizontalHeader()->setSectionResizeMode(ProgramColumn, QHeaderView::Stretch);
+  memberGrid_->horizontalHeader()->setSectionResizeMode(DefectColumn, QHeaderView::ResizeToContents);
   memberGrid_->verticalHeader()->hide();
   memberGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   memberGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
