@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -151,6 +152,7 @@ void DatabaseImpl::commit() {
     const std::vector<Enlisted> committed = std::exchange(enlisted_, {});
     for (const Enlisted &entry : committed)
       entry.participant->transactionCommitted();
+    runReleasesAtEnd();
     return;
   }
   // What the inner scope posted is now the outer scope's to keep or undo.
@@ -179,6 +181,48 @@ void DatabaseImpl::rollback() {
   }
   for (TransactionParticipant *participant : undone)
     participant->transactionRolledBack();
+  if (transactionDepth_ == 0)
+    runReleasesAtEnd();
+}
+
+void DatabaseImpl::claimRowsOf(const TableDef &table, const QString &rowCondition) {
+  TRACE_ROUTINE("engine", "DatabaseImpl.claimRowsOf");
+  const IndexDef *primary = table.primaryIndex();
+  if (!primary)
+    return;
+  QStringList keyFields;
+  for (const QString &field : primary->fields)
+    keyFields << QuoteIdentifier(field);
+  Statement rows(connection, QStringLiteral("SELECT %1 FROM %2").arg(keyFields.join(QLatin1String(", ")),
+                                                                      QuoteIdentifier(table.name)) +
+                                 rowCondition);
+  const int depth = ConnectionLocks::scopeDepth(table);
+  QSet<uint64_t> scopes;
+  while (rows.step()) {
+    QList<StoredValue> key;
+    for (int column = 0; column < keyFields.size(); ++column)
+      key << StoredOf(ColumnView(rows.get(), column));
+    if (locks.recordHeldElsewhere(table.name, RecordLockFile::position(table.name, key)))
+      throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+    for (const uint64_t scope : ConnectionLocks::scopesOf(key, depth))
+      scopes.insert(scope);
+  }
+  const QList<uint64_t> entered(scopes.begin(), scopes.end());
+  if (!locks.enterScopes(entered))
+    throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+  releaseAtTransactionEnd([this, entered] { locks.leaveScopes(entered); });
+}
+
+void DatabaseImpl::releaseAtTransactionEnd(std::function<void()> release) {
+  if (transactionDepth_ == 0)
+    release();
+  else
+    releasesAtEnd_.push_back(std::move(release));
+}
+
+void DatabaseImpl::runReleasesAtEnd() noexcept {
+  for (const auto &release : std::exchange(releasesAtEnd_, {}))
+    release();
 }
 
 void DatabaseImpl::enlist(TransactionParticipant *participant) {
@@ -273,6 +317,8 @@ int Database::execute(const QString &localSql) {
   const bool known = !translated.table.isEmpty() && impl_->findTableDef(translated.table, written);
   int changed = 0;
   Transaction transaction(*this);
+  if (known && (translated.kind == StatementKind::Update || translated.kind == StatementKind::Delete))
+    impl_->claimRowsOf(written, translated.rowCondition);
   for (const auto &sql : translated.sqliteStatements) {
     impl_->exec(sql, known ? &written : nullptr);
     changed += sqlite3_changes(impl_->connection);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 
@@ -101,6 +102,35 @@ public:
 private:
   explicit Database(std::unique_ptr<DatabaseImpl> impl);
   std::unique_ptr<DatabaseImpl> impl_;
+};
+
+// The record locks a command takes before it writes anything, held together until the
+// set goes: records by their keys, and whole releases or programs (every record of every
+// table keyed by the release's or the program's values). While the set holds them no
+// other process edits, inserts or deletes such a record, changes it by statement, or
+// takes it into a set of its own; this process's tables and statements work on them as
+// the command's own. Taking what another process holds fails with ErrRecordLocked and
+// leaves the set as it was, so a command takes everything first and writes after.
+class LockSet {
+public:
+  explicit LockSet(Database &database);
+  ~LockSet();  // lets go of everything it holds
+  LockSet(const LockSet &) = delete;
+  LockSet &operator=(const LockSet &) = delete;
+
+  // One record by the values of its primary key, in key order.
+  void addRecord(const QString &tableOrFileName, const QVariantList &key);
+  // Every record of the release, the release record with them.
+  void addRelease(const QString &product, const QString &release);
+  // Every record of the program, the program record with them; the release stays
+  // where it is (nobody else takes it whole meanwhile).
+  void addProgram(const QString &product, const QString &release, const QString &program);
+  void clear();
+
+private:
+  struct Held;
+  Database &database_;
+  std::vector<Held> held_;
 };
 
 // Options of DataSet::locate.

@@ -9,6 +9,8 @@
 #include <QHash>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -49,6 +51,8 @@ struct StoredView {
 
 StoredView ColumnView(sqlite3_stmt *statement, int column);
 StoredView ViewOf(const StoredValue &value);
+// An owned copy of a value seen in place (a blob reads as text).
+StoredValue StoredOf(const StoredView &view);
 
 // The field value of a stored value: the field's type when known, SQLite's own type
 // when the column is an expression (type == nullptr).
@@ -91,6 +95,10 @@ private:
   sqlite3_stmt *statement_ = nullptr;
 };
 
+// How a lock stands against others: many holders share a Shared lock; an Exclusive one
+// stands against every other.
+enum class LockKind { Shared, Exclusive };
+
 // Locks between processes on the records of one table: byte-range locks of open file
 // descriptions on the table's lock file in the data directory, one byte per record at a
 // position hashed from the table and key. The kernel drops them with the process.
@@ -101,9 +109,12 @@ public:
   RecordLockFile(const RecordLockFile &) = delete;
   RecordLockFile &operator=(const RecordLockFile &) = delete;
 
-  // False when another holder (another process, or another data set of this one) has it.
-  bool tryLock(uint64_t position);
+  // Takes or changes this file's lock on the position (a Shared lock of this file turns
+  // Exclusive and back); false when another open file's lock stands against it.
+  bool tryLock(uint64_t position, LockKind kind = LockKind::Exclusive);
   void unlock(uint64_t position);
+  // Another open file holds a lock that stands against one of `kind` here.
+  bool heldElsewhere(uint64_t position, LockKind kind) const;
 
   static uint64_t position(const QString &table, const QList<StoredValue> &key);
   // Locks held on the table's file by every holder.
@@ -111,6 +122,69 @@ public:
 
 private:
   int descriptor_ = -1;
+};
+
+// The record locks one connection holds, and the scopes it works in. A scope is every
+// record of every table whose key begins with a release's values (Product, Release) or
+// a program's (Product, Release, Program). Editing, inserting or deleting a record
+// holds its scopes Shared; a lock set that owns a release or program holds its scope
+// Exclusive, so that no other process works in it, and it waits for nobody's edit to
+// be lost: it cannot take the scope while another process works there.
+//
+// Invariants:
+// 1. One open lock file per table (and one for the scopes) per connection: holders of
+//    one connection never stand against each other in the kernel; the counts below
+//    decide among them, and the file's lock on a position is what the counts say.
+// 2. A record held by a table (in edit) is not lent to another table of the
+//    connection; one held by a lock set is lent to every table of it.
+// 3. A scope is locked Exclusive while a lock set holds it, Shared while only records
+//    hold it, and not at all otherwise.
+class ConnectionLocks {
+public:
+  explicit ConnectionLocks(QString directory) : directory_(std::move(directory)) {}
+  ConnectionLocks(const ConnectionLocks &) = delete;
+  ConnectionLocks &operator=(const ConnectionLocks &) = delete;
+
+  enum class Holder { Table, LockSet };
+  // False when another process holds the record, or (for a table) another table of
+  // this connection does.
+  bool lockRecord(const QString &table, uint64_t position, Holder holder);
+  void unlockRecord(const QString &table, uint64_t position, Holder holder);
+  bool recordHeldElsewhere(const QString &table, uint64_t position);
+
+  // How many scopes the records of a table lie in: 2 when its key begins with Product,
+  // Release and Program, 1 with Product and Release, else 0.
+  static int scopeDepth(const TableDef &table);
+  // The scope positions of a key whose first fields are Product, Release (and Program):
+  // `depth` 1 gives the release's, 2 the release's and the program's.
+  static QList<uint64_t> scopesOf(const QList<StoredValue> &key, int depth);
+  static uint64_t releaseScope(const QString &product, const QString &release);
+  static uint64_t programScope(const QString &product, const QString &release, const QString &program);
+
+  // Works in the scopes (Shared): false, holding none of them, when another process's
+  // lock set owns one.
+  bool enterScopes(const QList<uint64_t> &scopes);
+  void leaveScopes(const QList<uint64_t> &scopes);
+  // Owns a scope (Exclusive): false when another process works in it or owns it.
+  bool takeScope(uint64_t scope);
+  void releaseScope(uint64_t scope);
+
+private:
+  struct Holders {
+    int tables = 0;    // records in edit (or scopes worked in)
+    int lockSets = 0;  // lock sets (or scope owners)
+    bool none() const { return tables == 0 && lockSets == 0; }
+  };
+  RecordLockFile &file(const QString &table);
+  RecordLockFile &scopeFile();
+  // Sets the scope file's lock to what the holders say; false when it cannot be taken.
+  bool applyScope(uint64_t scope, const Holders &holders);
+
+  QString directory_;
+  std::map<QString, std::unique_ptr<RecordLockFile>> files_;  // by lower-case table name
+  std::unique_ptr<RecordLockFile> scopeFile_;
+  QHash<QString, QHash<uint64_t, Holders>> records_;
+  QHash<uint64_t, Holders> scopes_;
 };
 
 // A data set whose posts a transaction may still undo: told when the transaction that
@@ -156,6 +230,16 @@ public:
 
   const SchemaLookup &schema() const { return schemaLookup_; }
 
+  ConnectionLocks locks{directory};
+  // Before an UPDATE or DELETE of the rows `rowCondition` picks: ErrRecordLocked when
+  // another process holds one of them in edit, or owns a scope one lies in; else works
+  // in their scopes until the open transaction ends.
+  void claimRowsOf(const TableDef &table, const QString &rowCondition);
+  // Runs `release` when the outermost transaction ends, either way; at once outside one.
+  // Locks of records a transaction wrote stay until it ends, so nobody takes them up
+  // before the change is committed or undone.
+  void releaseAtTransactionEnd(std::function<void()> release);
+
 private:
   class Lookup final : public SchemaLookup {
   public:
@@ -179,6 +263,8 @@ private:
   std::map<QString, Statement> statements_;
   int transactionDepth_ = 0;
   std::vector<Enlisted> enlisted_;
+  std::vector<std::function<void()>> releasesAtEnd_;
+  void runReleasesAtEnd() noexcept;
   mutable int cachedSchemaVersion_ = -1;
   mutable QHash<QString, TableDef> tableCache_;  // by lower-case name
 };

@@ -90,9 +90,9 @@ uint64_t RecordLockFile::position(const QString &table, const QList<StoredValue>
   return (hash & PositionMask) + FirstPosition;
 }
 
-bool RecordLockFile::tryLock(uint64_t position) {
+bool RecordLockFile::tryLock(uint64_t position, LockKind kind) {
   TRACE_ROUTINE("engine", "RecordLockFile.tryLock");
-  struct flock range = lockRange(F_WRLCK, off_t(position), 1);
+  struct flock range = lockRange(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, off_t(position), 1);
   if (fcntl(descriptor_, F_OFD_SETLK, &range) == 0)
     return true;
   if (errno == EAGAIN || errno == EACCES)
@@ -105,6 +105,16 @@ void RecordLockFile::unlock(uint64_t position) {
   TRACE_ROUTINE("engine", "RecordLockFile.unlock");
   struct flock range = lockRange(F_UNLCK, off_t(position), 1);
   fcntl(descriptor_, F_OFD_SETLK, &range);
+}
+
+bool RecordLockFile::heldElsewhere(uint64_t position, LockKind kind) const {
+  TRACE_ROUTINE("engine", "RecordLockFile.heldElsewhere");
+  // Locks of this open file never stand in the way of its own question.
+  struct flock range = lockRange(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, off_t(position), 1);
+  if (fcntl(descriptor_, F_OFD_GETLK, &range) != 0)
+    throw EngineError(ErrGeneral, QStringLiteral("A record lock could not be tested: %1.")
+                                      .arg(QString::fromLocal8Bit(strerror(errno))));
+  return range.l_type != F_UNLCK;
 }
 
 int RecordLockFile::count(const QString &directory, const QString &table) {
@@ -132,6 +142,142 @@ int RecordLockFile::count(const QString &directory, const QString &table) {
     pending.emplace_back(lockEnd, end);
   }
   return locks;
+}
+
+// --- the locks of one connection ---
+
+RecordLockFile &ConnectionLocks::file(const QString &table) {
+  std::unique_ptr<RecordLockFile> &file = files_[table.toLower()];
+  if (!file)
+    file = std::make_unique<RecordLockFile>(directory_, table);
+  return *file;
+}
+
+RecordLockFile &ConnectionLocks::scopeFile() {
+  // No table is named so: the scopes have a lock file of their own.
+  if (!scopeFile_)
+    scopeFile_ = std::make_unique<RecordLockFile>(directory_, QStringLiteral("scopes"));
+  return *scopeFile_;
+}
+
+bool ConnectionLocks::lockRecord(const QString &table, uint64_t position, Holder holder) {
+  TRACE_ROUTINE("engine", "ConnectionLocks.lockRecord");
+  Holders &holders = records_[table.toLower()][position];
+  if (holder == Holder::Table && holders.tables > 0)
+    return false;
+  if (holders.none() && !file(table).tryLock(position)) {
+    records_[table.toLower()].remove(position);
+    return false;
+  }
+  ++(holder == Holder::Table ? holders.tables : holders.lockSets);
+  return true;
+}
+
+void ConnectionLocks::unlockRecord(const QString &table, uint64_t position, Holder holder) {
+  TRACE_ROUTINE("engine", "ConnectionLocks.unlockRecord");
+  auto &byPosition = records_[table.toLower()];
+  const auto found = byPosition.find(position);
+  if (found == byPosition.end())
+    return;
+  int &count = holder == Holder::Table ? found->tables : found->lockSets;
+  if (count > 0)
+    --count;
+  if (found->none()) {
+    byPosition.erase(found);
+    file(table).unlock(position);
+  }
+}
+
+bool ConnectionLocks::recordHeldElsewhere(const QString &table, uint64_t position) {
+  return file(table).heldElsewhere(position, LockKind::Exclusive);
+}
+
+int ConnectionLocks::scopeDepth(const TableDef &table) {
+  const IndexDef *primary = table.primaryIndex();
+  if (!primary)
+    return 0;
+  static const QStringList scopeFields{QStringLiteral("Product"), QStringLiteral("Release"), QStringLiteral("Program")};
+  int matching = 0;
+  while (matching < scopeFields.size() && matching < primary->fields.size() &&
+         primary->fields[matching].compare(scopeFields[matching], Qt::CaseInsensitive) == 0)
+    ++matching;
+  return matching < 2 ? 0 : matching - 1;
+}
+
+QList<uint64_t> ConnectionLocks::scopesOf(const QList<StoredValue> &key, int depth) {
+  QList<uint64_t> scopes;
+  if (depth >= 1 && key.size() >= 2)
+    scopes << RecordLockFile::position(QStringLiteral("release scope"), key.mid(0, 2));
+  if (depth >= 2 && key.size() >= 3)
+    scopes << RecordLockFile::position(QStringLiteral("program scope"), key.mid(0, 3));
+  return scopes;
+}
+
+uint64_t ConnectionLocks::releaseScope(const QString &product, const QString &release) {
+  return scopesOf({StoredValue::fromText(product), StoredValue::fromText(release)}, 1).constFirst();
+}
+
+uint64_t ConnectionLocks::programScope(const QString &product, const QString &release, const QString &program) {
+  return scopesOf({StoredValue::fromText(product), StoredValue::fromText(release), StoredValue::fromText(program)}, 2)
+      .constLast();
+}
+
+bool ConnectionLocks::applyScope(uint64_t scope, const Holders &holders) {
+  if (holders.none()) {
+    scopeFile().unlock(scope);
+    return true;
+  }
+  return scopeFile().tryLock(scope, holders.lockSets > 0 ? LockKind::Exclusive : LockKind::Shared);
+}
+
+bool ConnectionLocks::enterScopes(const QList<uint64_t> &scopes) {
+  TRACE_ROUTINE("engine", "ConnectionLocks.enterScopes");
+  for (qsizetype i = 0; i < scopes.size(); ++i) {
+    Holders &holders = scopes_[scopes[i]];
+    if (holders.none() && !applyScope(scopes[i], Holders{1, 0})) {
+      scopes_.remove(scopes[i]);
+      leaveScopes(scopes.mid(0, i));
+      return false;
+    }
+    ++holders.tables;
+  }
+  return true;
+}
+
+void ConnectionLocks::leaveScopes(const QList<uint64_t> &scopes) {
+  TRACE_ROUTINE("engine", "ConnectionLocks.leaveScopes");
+  for (const uint64_t scope : scopes) {
+    const auto found = scopes_.find(scope);
+    if (found == scopes_.end() || found->tables == 0)
+      continue;
+    --found->tables;
+    applyScope(scope, *found);  // a downgrade or an unlock: never refused
+    if (found->none())
+      scopes_.erase(found);
+  }
+}
+
+bool ConnectionLocks::takeScope(uint64_t scope) {
+  TRACE_ROUTINE("engine", "ConnectionLocks.takeScope");
+  Holders &holders = scopes_[scope];
+  if (holders.lockSets == 0 && !applyScope(scope, Holders{holders.tables, 1})) {
+    if (holders.none())
+      scopes_.remove(scope);
+    return false;
+  }
+  ++holders.lockSets;
+  return true;
+}
+
+void ConnectionLocks::releaseScope(uint64_t scope) {
+  TRACE_ROUTINE("engine", "ConnectionLocks.releaseScope");
+  const auto found = scopes_.find(scope);
+  if (found == scopes_.end() || found->lockSets == 0)
+    return;
+  --found->lockSets;
+  applyScope(scope, *found);
+  if (found->none())
+    scopes_.erase(found);
 }
 
 }  // namespace db

@@ -76,8 +76,14 @@ private:
   QString orderBy(bool descending) const;
   StoredValue keyStored(int keyPosition, const QVariant &value) const;
 
+  // Locks the row's record and works in its scopes; false when another holds either.
   bool lockCurrent(const Row &row);
   void releaseLock();
+  // Works in the scopes of a record about to be written under `key`: ErrRecordLocked
+  // when another process's lock set owns one. They are left after the write, or when
+  // the open transaction ends.
+  QList<uint64_t> enterScopesForWrite(const QList<StoredValue> &key);
+  void leaveScopesAfterWrite(const QList<uint64_t> &scopes);
 
   void transactionCommitted() noexcept override;
   void transactionRolledBack() noexcept override;
@@ -104,10 +110,15 @@ private:
   QList<StoredValue> buffer_;
   QList<bool> modified_;
 
-  std::unique_ptr<RecordLockFile> lockFile_;
-  // Outside edit, a lock still held is that of a record posted in the open transaction,
-  // kept until the transaction ends.
-  std::optional<uint64_t> heldLock_;
+  // The record this table holds locked, and the scopes it works in for it. Outside
+  // edit, a lock still held is that of a record posted in the open transaction, kept
+  // until the transaction ends.
+  struct HeldRecord {
+    uint64_t position;
+    QList<uint64_t> scopes;
+  };
+  std::optional<HeldRecord> held_;
+  int scopeDepth_ = 0;
   std::optional<BeforePost> beforePost_;
 
 };
@@ -123,6 +134,7 @@ Table::Cursor::Cursor(DatabaseImpl &impl, TableDef definition, bool readOnly_)
       for (int i = 0; i < definition_.fields.size(); ++i)
         if (definition_.fields[i].name.compare(key, Qt::CaseInsensitive) == 0)
           keyColumns_ << i;
+  scopeDepth_ = ConnectionLocks::scopeDepth(definition_);
   setFields(definition_.fields);
 }
 
@@ -160,16 +172,8 @@ bool Table::Cursor::fetch(const QString &clause, const QList<StoredValue> &binds
     if (found) {
       row.rowid = sqlite3_column_int64(statement.get(), 0);
       row.values.clear();
-      for (int column = 0; column < definition_.fields.size(); ++column) {
-        const StoredView view = ColumnView(statement.get(), column + 1);
-        StoredValue value;
-        value.kind = StoredValue::Kind(view.kind == SQLITE_BLOB ? SQLITE_TEXT : view.kind);
-        value.integer = view.integer;
-        value.real = view.real;
-        if (view.text)
-          value.text.assign(view.text, size_t(view.length));
-        row.values << value;
-      }
+      for (int column = 0; column < definition_.fields.size(); ++column)
+        row.values << StoredOf(ColumnView(statement.get(), column + 1));
     }
   } catch (...) {
     statement.reset();
@@ -460,22 +464,41 @@ void Table::Cursor::requireWritable(const char *what) const {
 }
 
 bool Table::Cursor::lockCurrent(const Row &row) {
-  if (!lockFile_)
-    lockFile_ = std::make_unique<RecordLockFile>(impl_.directory, definition_.name);
-  const uint64_t position = RecordLockFile::position(definition_.name, keyOf(row));
-  if (heldLock_ == position)
+  using Holder = ConnectionLocks::Holder;
+  const QList<StoredValue> key = keyOf(row);
+  const uint64_t position = RecordLockFile::position(definition_.name, key);
+  if (held_ && held_->position == position)
     return true;
-  if (!lockFile_->tryLock(position))
+  if (!impl_.locks.lockRecord(definition_.name, position, Holder::Table))
     return false;
+  const QList<uint64_t> scopes = ConnectionLocks::scopesOf(key, scopeDepth_);
+  if (!impl_.locks.enterScopes(scopes)) {
+    impl_.locks.unlockRecord(definition_.name, position, Holder::Table);
+    return false;
+  }
   releaseLock();
-  heldLock_ = position;
+  held_ = HeldRecord{position, scopes};
   return true;
 }
 
 void Table::Cursor::releaseLock() {
-  if (heldLock_ && lockFile_)
-    lockFile_->unlock(*heldLock_);
-  heldLock_.reset();
+  if (!held_)
+    return;
+  impl_.locks.leaveScopes(held_->scopes);
+  impl_.locks.unlockRecord(definition_.name, held_->position, ConnectionLocks::Holder::Table);
+  held_.reset();
+}
+
+QList<uint64_t> Table::Cursor::enterScopesForWrite(const QList<StoredValue> &key) {
+  const QList<uint64_t> scopes = ConnectionLocks::scopesOf(key, scopeDepth_);
+  if (!impl_.locks.enterScopes(scopes))
+    throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+  return scopes;
+}
+
+void Table::Cursor::leaveScopesAfterWrite(const QList<uint64_t> &scopes) {
+  if (!scopes.isEmpty())
+    impl_.releaseAtTransactionEnd([&locks = impl_.locks, scopes] { locks.leaveScopes(scopes); });
 }
 
 void Table::Cursor::insert() {
@@ -555,9 +578,16 @@ void Table::Cursor::post() {
     QStringList names;
     for (const auto &field : definition_.fields)
       names << QuoteIdentifier(field.name);
-    write(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-              .arg(table, names.join(QLatin1String(", ")), placeholders(int(names.size()))),
-          buffer_);
+    const QList<uint64_t> scopes = enterScopesForWrite(keyOf(Row{0, buffer_}));
+    try {
+      write(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(table, names.join(QLatin1String(", ")), placeholders(int(names.size()))),
+            buffer_);
+    } catch (...) {
+      impl_.locks.leaveScopes(scopes);
+      throw;
+    }
+    leaveScopesAfterWrite(scopes);
     rowid = sqlite3_last_insert_rowid(impl_.connection);
   } else {
     QStringList assignments;
@@ -638,7 +668,12 @@ void Table::Cursor::deleteRecord() {
   const QList<StoredValue> key = keyOf(current_);
   write(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(QuoteIdentifier(definition_.name)),
         {StoredValue::fromInteger(current_.rowid)});
-  releaseLock();
+  // Nobody may take up the record before its deletion is committed or undone.
+  const HeldRecord held = *std::exchange(held_, std::nullopt);
+  impl_.releaseAtTransactionEnd([&locks = impl_.locks, table = definition_.name, held] {
+    locks.leaveScopes(held.scopes);
+    locks.unlockRecord(table, held.position, ConnectionLocks::Holder::Table);
+  });
   state_ = EditState::Browse;
   buffer_.clear();
   modified_.clear();

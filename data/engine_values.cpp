@@ -279,6 +279,16 @@ StoredView ColumnView(sqlite3_stmt *statement, int column) {
   return view;
 }
 
+StoredValue StoredOf(const StoredView &view) {
+  StoredValue value;
+  value.kind = StoredValue::Kind(view.kind == SQLITE_BLOB ? SQLITE_TEXT : view.kind);
+  value.integer = view.integer;
+  value.real = view.real;
+  if (view.text)
+    value.text.assign(view.text, size_t(view.length));
+  return value;
+}
+
 StoredView ViewOf(const StoredValue &value) {
   StoredView view;
   view.kind = value.kind;

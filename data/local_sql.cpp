@@ -153,10 +153,9 @@ TranslatedStatement Translator::translate(const ParsedStatement &statement) {
     Scope scope;
     scope.tables.push_back(sourceTable(statement.table));
     result.table = scope.tables.front().definition.name;
-    QString sql = QStringLiteral("DELETE FROM ") + QuoteIdentifier(result.table);
     if (statement.where)
-      sql += QStringLiteral(" WHERE ") + expr(*statement.where, scope).text;
-    result.sqliteStatements << sql;
+      result.rowCondition = QStringLiteral(" WHERE ") + expr(*statement.where, scope).text;
+    result.sqliteStatements << QStringLiteral("DELETE FROM ") + QuoteIdentifier(result.table) + result.rowCondition;
     break;
   }
   case StatementKind::AlterTable: alterTable(statement, result); break;
@@ -288,11 +287,10 @@ QString Translator::update(const ParsedStatement &statement, TranslatedStatement
     const FieldDef &field = targetField(table, assignment.column);
     assignments << QuoteIdentifier(field.name) + QStringLiteral(" = ") + valueFor(*assignment.value, &field, scope);
   }
-  QString sql = QStringLiteral("UPDATE ") + QuoteIdentifier(result.table) + QStringLiteral(" SET ") +
-                assignments.join(QStringLiteral(", "));
   if (statement.where)
-    sql += QStringLiteral(" WHERE ") + expr(*statement.where, scope).text;
-  return sql;
+    result.rowCondition = QStringLiteral(" WHERE ") + expr(*statement.where, scope).text;
+  return QStringLiteral("UPDATE ") + QuoteIdentifier(result.table) + QStringLiteral(" SET ") +
+         assignments.join(QStringLiteral(", ")) + result.rowCondition;
 }
 
 QString Translator::insert(const ParsedStatement &statement, TranslatedStatement &result) {

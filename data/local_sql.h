@@ -39,6 +39,9 @@ struct TranslatedStatement {
   StatementKind kind = StatementKind::Select;
   QString table;                 // the table written to (canonical name), empty for Select
   QStringList sqliteStatements;  // in order; ALTER TABLE gives one per clause
+  // UPDATE and DELETE: " WHERE ..." in SQLite's terms as the statement has it (empty
+  // for every row), so the engine can find the rows it is about to change.
+  QString rowCondition;
   // ALTER TABLE ... ADD: the fields added, so the engine can describe them.
   QList<FieldDef> addedFields;
   QStringList droppedFields;

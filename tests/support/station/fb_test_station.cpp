@@ -4,6 +4,10 @@
 //   post | cancel TABLE           leave edit on that table
 //   insert  TABLE FIELD=VALUE...  insert and post a record
 //   count   TABLE                 the record locks held on the table by every process
+//   lock    release P R | program P R G | record TABLE KEY...
+//                                 add to the station's lock set
+//   unlock                        let go of the lock set
+//   execute STATEMENT             run a local-SQL statement; answers the rows changed
 //   hold    MS                    take the database's write lock, answer, hold it MS
 //                                 milliseconds, let it go and answer "released"
 //   quit
@@ -23,6 +27,7 @@ namespace {
 
 std::shared_ptr<db::Database> database;
 std::map<QString, std::unique_ptr<db::Table>> tables;
+std::unique_ptr<db::LockSet> lockSet;
 
 db::Table &table(const QString &name) {
   auto &slot = tables[name.toLower()];
@@ -77,6 +82,24 @@ QString carryOut(const QStringList &words) {
   }
   if (command == QLatin1String("count"))
     return QString::number(database->recordLockCount(words.value(1)));
+  if (command == QLatin1String("lock")) {
+    if (!lockSet)
+      lockSet = std::make_unique<db::LockSet>(*database);
+    const QString what = words.value(1);
+    if (what == QLatin1String("release"))
+      lockSet->addRelease(words.value(2), words.value(3));
+    else if (what == QLatin1String("program"))
+      lockSet->addProgram(words.value(2), words.value(3), words.value(4));
+    else
+      lockSet->addRecord(words.value(2), QVariantList(words.begin() + 3, words.end()));
+    return QStringLiteral("ok");
+  }
+  if (command == QLatin1String("unlock")) {
+    lockSet.reset();
+    return QStringLiteral("ok");
+  }
+  if (command == QLatin1String("execute"))
+    return QString::number(database->execute(words.value(1)));
   return QStringLiteral("error 0 unknown command %1").arg(command);
 }
 

@@ -1,0 +1,91 @@
+// A command's lock set: what it holds, so that letting go undoes exactly what was taken.
+
+#include "app/base/call_trace.h"
+#include "data/engine_internal.h"
+
+namespace db {
+
+struct LockSet::Held {
+  QString table;               // a record's table; empty for a scope owned
+  uint64_t position = 0;       // the record's, or the scope's
+  QList<uint64_t> scopesIn;    // scopes worked in for it
+};
+
+namespace {
+
+EngineError Locked() {
+  return EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+}
+
+}  // namespace
+
+LockSet::LockSet(Database &database) : database_(database) {}
+
+LockSet::~LockSet() {
+  clear();
+}
+
+void LockSet::clear() {
+  TRACE_ROUTINE("engine", "LockSet.clear");
+  ConnectionLocks &locks = database_.impl().locks;
+  for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+    if (held->table.isEmpty())
+      locks.releaseScope(held->position);
+    else
+      locks.unlockRecord(held->table, held->position, ConnectionLocks::Holder::LockSet);
+    locks.leaveScopes(held->scopesIn);
+  }
+  held_.clear();
+}
+
+void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key) {
+  TRACE_ROUTINE("engine", "LockSet.addRecord");
+  const TableDef table = database_.impl().requireTableDef(tableOrFileName);
+  const IndexDef *primary = table.primaryIndex();
+  if (!primary || primary->fields.size() != key.size())
+    throw EngineError(ErrGeneral, QStringLiteral("A record of \"%1\" is named by the %2 values of its key.")
+                                      .arg(table.name)
+                                      .arg(primary ? primary->fields.size() : 0));
+  QList<StoredValue> stored;
+  for (int i = 0; i < key.size(); ++i) {
+    const FieldDef &field = *table.field(primary->fields[i]);
+    StoredValue value = ToStored(field, key[i]);
+    if (value.kind == StoredValue::Null && field.type == FieldType::Text)
+      value = StoredValue::fromText(QString());  // as tables store a blank key text
+    stored << value;
+  }
+  ConnectionLocks &locks = database_.impl().locks;
+  const uint64_t position = RecordLockFile::position(table.name, stored);
+  const QList<uint64_t> scopes = ConnectionLocks::scopesOf(stored, ConnectionLocks::scopeDepth(table));
+  if (!locks.enterScopes(scopes))
+    throw Locked();
+  if (!locks.lockRecord(table.name, position, ConnectionLocks::Holder::LockSet)) {
+    locks.leaveScopes(scopes);
+    throw Locked();
+  }
+  held_.push_back({table.name, position, scopes});
+}
+
+void LockSet::addRelease(const QString &product, const QString &release) {
+  TRACE_ROUTINE("engine", "LockSet.addRelease");
+  const uint64_t scope = ConnectionLocks::releaseScope(product, release);
+  if (!database_.impl().locks.takeScope(scope))
+    throw Locked();
+  held_.push_back({QString(), scope, {}});
+}
+
+void LockSet::addProgram(const QString &product, const QString &release, const QString &program) {
+  TRACE_ROUTINE("engine", "LockSet.addProgram");
+  ConnectionLocks &locks = database_.impl().locks;
+  const QList<uint64_t> releaseScope{ConnectionLocks::releaseScope(product, release)};
+  if (!locks.enterScopes(releaseScope))
+    throw Locked();
+  const uint64_t scope = ConnectionLocks::programScope(product, release, program);
+  if (!locks.takeScope(scope)) {
+    locks.leaveScopes(releaseScope);
+    throw Locked();
+  }
+  held_.push_back({QString(), scope, releaseScope});
+}
+
+}  // namespace db
