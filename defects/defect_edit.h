@@ -12,6 +12,7 @@
 
 #include "data/defect_key.h"
 #include "data/release_lists.h"
+#include "defects/attachments.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,7 @@ struct DefectEditInputs {
   bool logChanges = false;          // [Options] LogDefectChanges
   bool askUpdateProgram = false;    // "Ask Update Program"
   bool noAskUpdateProgram = false;  // "No Ask Update Program"
+  AttachmentStore attachments;      // where a new defect's attachments go when it is given up
 };
 
 // The inputs of this run: the signed-in user's rights and ID, the preferences.
@@ -80,8 +82,9 @@ public:
   bool saveAllowed() const;
   // A control of defect_fields.h, the key controls ("ProgName", "Defect", right 10) and
   // "MoveBtn" (right 10, existing defects), the customer and group lists' buttons
-  // ("CustList" right 21, "GroupList" right 20): enabled when saving is allowed and the user
-  // holds its right.
+  // ("CustList" right 21, "GroupList" right 20) and "AttachBtn" (right 56, which also lets
+  // files be dropped and captured): enabled when saving is allowed and the user holds its
+  // right.
   bool controlEnabled(const QString &control) const;
 
   // The value lists of the defect's release, its product's releases and programs of
@@ -126,8 +129,9 @@ public:
   // and engine errors pass to the caller with nothing written and the edit open.
   DefectSaveResult save(const EnteredDefectKey &entered);
 
-  // Leaves a new defect unsaved: its reservation, as inserted, is deleted (and nothing
-  // else). Nothing to do for an existing or saved defect.
+  // Leaves a new defect unsaved: its reservation, as inserted, is deleted, and the
+  // files attached to it meanwhile with their stored copies. Nothing to do for an
+  // existing or saved defect.
   void discard();
 
 private:
