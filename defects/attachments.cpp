@@ -31,6 +31,8 @@ constexpr int PathWidth = 255;
 // FileSize is a 32-bit whole number.
 constexpr qint64 LargestFileSize = 0x7FFFFFFF;
 constexpr int ShortNameLength = 8;
+// How much is copied before its write-back to disk is started.
+constexpr size_t SyncStep = 8 << 20;
 
 // ShellOpenFile's answers.
 constexpr int OpenedCode = 42;
@@ -96,16 +98,17 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
   bool done = false;
   bool kernelCopy = true;
   std::vector<char> buffer;
+  off_t written = 0;
   for (;;) {
     ssize_t copied = -1;
     if (kernelCopy) {
-      copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      copied = ::copy_file_range(in, nullptr, out, nullptr, SyncStep, 0);
       if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernelCopy = false;  // across file systems, or not offered: read and write
         continue;
       }
     } else {
-      buffer.resize(1 << 20);
+      buffer.resize(SyncStep);
       copied = ::read(in, buffer.data(), buffer.size());
       for (ssize_t written = 0; copied > 0 && written < copied;) {
         const ssize_t n = ::write(out, buffer.data() + written, size_t(copied - written));
@@ -126,9 +129,13 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
       done = true;
       break;
     }
+    // Writing back what is copied while the copy goes on leaves little for the sync
+    // at the end to wait for.
+    ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
+    written += copied;
   }
   // The row that names the copy is committed after this; the copy must be whole by then.
-  if (done && ::fsync(out) != 0) {
+  if (done && ::fdatasync(out) != 0) {
     reason = SystemError(errno);
     done = false;
   }
