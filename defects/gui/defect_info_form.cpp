@@ -648,7 +648,7 @@ void TDefectInfoForm::AttachBtnClick() {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.AttachBtnClick");
   if (!attachBtn_->isEnabled())
     return;
-  TAttachForm attachments(database_, edit_->openingKey(), true, this);
+  TAttachForm attachments(database_, edit_->openingKey(), attachBtn_->isEnabled(), this);
   attachments.exec();
   attachImg_->setVisible(edit_->hasAttachments());
 }

@@ -83,20 +83,23 @@ xcb_window_t RootWindow(xcb_connection_t *connection) {
   return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-PickedWindow X11WindowAt(xcb_connection_t *connection, QScreen *screen) {
+PickedWindow X11WindowAt(xcb_connection_t *connection, QScreen *screen, const QPoint &globalPos) {
   PickedWindow picked;
   picked.screen = screen;
+  // The topmost window of the root that holds the point, in the server's pixels.
+  const QPoint native = (QPointF(globalPos) * screen->devicePixelRatio()).toPoint();
   const xcb_window_t root = RootWindow(connection);
-  Reply<xcb_query_pointer_reply_t> pointer(
-      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
-  if (!pointer || pointer->child == XCB_WINDOW_NONE) {
+  Reply<xcb_translate_coordinates_reply_t> below(xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, root, root, int16_t(native.x()), int16_t(native.y())),
+      nullptr));
+  if (!below || below->child == XCB_WINDOW_NONE) {
     picked.title = QStringLiteral("Whole screen");
     return picked;
   }
-  picked.window = pointer->child;
+  picked.window = below->child;
   // Without a window manager there is no frame: the window is its own client.
-  const xcb_window_t client = ClientWindow(connection, pointer->child, Atom(connection, "WM_STATE"));
-  picked.client = client != XCB_WINDOW_NONE ? client : pointer->child;
+  const xcb_window_t client = ClientWindow(connection, below->child, Atom(connection, "WM_STATE"));
+  picked.client = client != XCB_WINDOW_NONE ? client : below->child;
   picked.title = WindowTitle(connection, xcb_window_t(picked.client));
   return picked;
 }
@@ -145,7 +148,7 @@ PickedWindow WindowAt(const QPoint &globalPos) {
   if (!screen)
     return {};
   if (xcb_connection_t *connection = X11Connection())
-    return X11WindowAt(connection, screen);
+    return X11WindowAt(connection, screen, globalPos);
   PickedWindow picked;
   picked.screen = screen;
   if (QWidget *own = QApplication::topLevelAt(globalPos); own && own->windowHandle()) {
