@@ -3,6 +3,10 @@
 
 #include "defects/gui/attach_form.h"
 
+#include "defects/gui/defect_info_form.h"
+#include "security/user_rights.h"
+#include "structure/gui/copy_rel_form.h"
+
 #include "app/settings.h"
 #include "tests/defects/defect_fixture.h"
 #include "tests/support/private_settings_stores.h"
@@ -38,6 +42,16 @@ bool ShowExposed(QWidget &window) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   QApplication::processEvents();
   return window.windowHandle() && window.windowHandle()->isExposed();
+}
+
+// Drags the files onto the window and lets go there, as the desktop does; whether the
+// window took the drag.
+bool Drop(QWidget &window, QMimeData &files) {
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  return enter.isAccepted();
 }
 
 class AttachFormTest : public DefectFixture {
@@ -105,11 +119,16 @@ TEST_F(AttachFormTest, FilesAddedThroughTheDialogAreListedOpenedAndRemoved) {
                                        "notes.txt|2KB|" + textType}));
   EXPECT_EQ(stored(), QStringList({"Empty~1.log", "notes~1.txt"}));
 
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(file("dropped.txt", "d"))});
+  EXPECT_TRUE(Drop(form, dropped));
+  EXPECT_EQ(listed(form).size(), 3);
+
   // "Show complete path" shows the names as attached.
   control<QCheckBox>(form, "ShowPathChk")->setChecked(true);
   EXPECT_TRUE(listed(form).last().startsWith(notes + "|"));
 
-  select(form, 1);
+  select(form, 2);
   EXPECT_TRUE(control<QPushButton>(form, "OpenBtn")->isEnabled());
   control<QPushButton>(form, "OpenBtn")->click();
   EXPECT_EQ(ui.openedDocuments(), QStringList({Prefs().attachmentLocation + "/notes~1.txt"}));
@@ -118,8 +137,8 @@ TEST_F(AttachFormTest, FilesAddedThroughTheDialogAreListedOpenedAndRemoved) {
   control<QPushButton>(form, "RemoveBtn")->click();
   EXPECT_EQ(ui.messages().back().text,
             "Are you sure you want to remove the selected files from the list of attachments?");
-  EXPECT_EQ(listed(form).size(), 1);
-  EXPECT_EQ(stored(), QStringList({"Empty~1.log"}));
+  EXPECT_EQ(listed(form).size(), 2);
+  EXPECT_EQ(stored(), QStringList({"Empty~1.log", "dropped~1.txt"}));
   EXPECT_TRUE(QFileInfo(notes).isFile());
 
   // The view style and the paths box are kept for the next time.
@@ -137,8 +156,7 @@ TEST_F(AttachFormTest, WithoutPermissionNothingIsAddedByButtonDropOrCapture) {
 
   QMimeData dropped;
   dropped.setUrls({QUrl::fromLocalFile(file("log.txt", "x"))});
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&form, &drop);
+  EXPECT_FALSE(Drop(form, dropped));
   form.CaptureAt(QPoint(5, 5));
   EXPECT_EQ(count("Select Count(*) from Attach"), 0);
   EXPECT_TRUE(stored().isEmpty());
@@ -186,6 +204,28 @@ TEST_F(AttachFormTest, ACapturedWindowIsAttachedAsAJpegOfItsSize) {
   EXPECT_EQ(ReadAttachments(database, key(1)).size(), 1);
   EXPECT_FALSE(QFileInfo::exists(ReadAttachments(database, key(1)).first().fileName));
   EXPECT_TRUE(control<QLabel>(form, "CaptureLbl")->text().isEmpty());
+}
+
+// Files dropped on the defect editor are attached to its defect, only where the user
+// may add attachments.
+TEST_F(AttachFormTest, FilesDroppedOnTheDefectEditorNeedTheAttachmentsRight) {
+  addDefect(1);
+  addDefect(2);
+  TCopyRelForm chooser(database);
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(file("trace.log", "x")), QUrl::fromLocalFile(file("dump.bin", "y"))});
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "with the right" : "without it");
+    const DefectKey k = key(right ? 1 : 2);
+    TDefectInfoForm form(database, k, std::nullopt, chooser, {},
+                         right ? inputs() : inputs({Right::DefectAttachments}));
+    EXPECT_EQ(control<QPushButton>(form, "AttachBtn")->isEnabled(), right);
+    EXPECT_TRUE(control<QLabel>(form, "AttachImg")->isHidden());
+    EXPECT_EQ(Drop(form, dropped), right);
+    EXPECT_EQ(ReadAttachments(database, k).size(), right ? 2 : 0);
+    EXPECT_EQ(control<QLabel>(form, "AttachImg")->isHidden(), !right);
+  }
+  EXPECT_EQ(stored(), QStringList({"dump~1.bin", "trace~1.log"}));
 }
 
 }  // namespace
