@@ -209,6 +209,8 @@ void TAttachForm::FillList() {
     model_.appendRow({name, size, new QStandardItem(AttachmentTypeName(entry)),
                       new QStandardItem(AttachmentModifiedText(entry))});
   }
+  for (int column = 0; column < model_.columnCount(); ++column)
+    detailView_->resizeColumnToContents(column);
   UpdateButtons();
 }
 
