@@ -89,7 +89,8 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     reason = SystemError(errno);
     return false;
   }
-  const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // The name was just claimed; one put in its place meanwhile is not followed.
+  const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0) {
     reason = SystemError(errno);
     ::close(in);
@@ -110,13 +111,13 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     } else {
       buffer.resize(SyncStep);
       copied = ::read(in, buffer.data(), buffer.size());
-      for (ssize_t written = 0; copied > 0 && written < copied;) {
-        const ssize_t n = ::write(out, buffer.data() + written, size_t(copied - written));
+      for (ssize_t put = 0; copied > 0 && put < copied;) {
+        const ssize_t n = ::write(out, buffer.data() + put, size_t(copied - put));
         if (n < 0 && errno != EINTR) {
           copied = -1;
           break;
         }
-        written += std::max<ssize_t>(n, 0);
+        put += std::max<ssize_t>(n, 0);
       }
     }
     if (copied < 0 && errno == EINTR)
