@@ -44,7 +44,7 @@ void SetKey(db::Table &record, const DefectKey &key) {
 DefectEditInputs DefectEditInputsOfRun() {
   TRACE_ROUTINE("bugdef", "DefectEditInputsOfRun");
   return {&UserHasRights, CurrentUserId(), Prefs().logDefectChanges, Prefs().askUpdateProgram,
-          Prefs().noAskUpdateProgram};
+          Prefs().noAskUpdateProgram, AttachmentStoreOfRun()};
 }
 
 DefectEdit::DefectEdit(std::shared_ptr<db::Database> database, const DefectKey &key, DefectEditInputs inputs)
@@ -180,6 +180,8 @@ bool DefectEdit::controlEnabled(const QString &control) const {
     return inputs_.hasRight(Right::DefectCustomers);
   if (control == QLatin1String("GroupList"))
     return inputs_.hasRight(Right::DefectGroups);
+  if (control == QLatin1String("AttachBtn"))
+    return inputs_.hasRight(Right::DefectAttachments);
   const DefectControlField *row = FindDefectControl(control);
   return row && inputs_.hasRight(row->right);
 }
@@ -461,6 +463,8 @@ void DefectEdit::discard() {
       DiscardReservation(database_, *reservation_);
     transaction.commit();
     reservation_.reset();
+    // Otherwise the next defect to take this number would show them.
+    RemoveAllAttachments(database_, key_, inputs_.attachments);
   }
   for (Record &record : records_)
     record.handle->cancel();

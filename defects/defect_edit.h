@@ -13,6 +13,7 @@
 
 #include "data/defect_key.h"
 #include "data/release_lists.h"
+#include "defects/attachments.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,7 @@ struct DefectEditInputs {
   bool logChanges = false;          // [Options] LogDefectChanges
   bool askUpdateProgram = false;    // "Ask Update Program"
   bool noAskUpdateProgram = false;  // "No Ask Update Program"
+  AttachmentStore attachments;      // where a new defect's attachments go when it is given up
 };
 
 // The inputs of this run: the signed-in user's rights and ID, the preferences.
@@ -81,8 +83,9 @@ public:
   bool saveAllowed() const;
   // A control of defect_fields.h, the key controls ("ProgName", "Defect", right 10) and
   // "MoveBtn" (right 10, existing defects), the customer and group lists' buttons
-  // ("CustList" right 21, "GroupList" right 20): enabled when saving is allowed and the user
-  // holds its right.
+  // ("CustList" right 21, "GroupList" right 20) and "AttachBtn" (right 56, which also lets
+  // files be dropped and captured): enabled when saving is allowed and the user holds its
+  // right.
   bool controlEnabled(const QString &control) const;
 
   // The value lists of the defect's release, its product's releases and programs of
@@ -128,7 +131,8 @@ public:
   DefectSaveResult save(const EnteredDefectKey &entered);
 
   // Leaves a new defect unsaved: its reservation, as inserted, is deleted with the group
-  // and customer rows given to it meanwhile (and nothing else). Nothing to do for an
+  // and customer rows given to it meanwhile, and the files attached to it with their
+  // stored copies (and nothing else). Nothing to do for an
   // existing or saved defect.
   void discard();
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libsqlite3-dev libcurl4-openssl-dev libjpeg-dev zlib1g-dev libcrypt-dev
+  libsqlite3-dev libcurl4-openssl-dev libjpeg-dev zlib1g-dev libcrypt-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev liblz4-dev
   clang libclang-rt-14-dev
   xvfb xauth

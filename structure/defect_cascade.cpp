@@ -6,9 +6,9 @@
 #include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
+#include "defects/attachments.h"
 #include "defects/defect_numbering.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -95,15 +95,6 @@ void MoveDetailRelatedRecords(const std::shared_ptr<db::Database> &database, con
                     DefectCondition(from));
 }
 
-// Whether an Attach row names the file as its stored or its attached file.
-bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file) {
-  TRACE_ROUTINE("bugsubs", "AttachmentNames");
-  db::Query rows(database, QStringLiteral("Select FileName from Attach where (StorageFile = '") + FixQuote(file) +
-                               QStringLiteral("') or (FileName = '") + FixQuote(file) + QStringLiteral("')"));
-  rows.open();
-  return !rows.isEmpty();
-}
-
 }  // namespace
 
 void DeleteDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
@@ -146,20 +137,6 @@ QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, con
   return storageFiles;
 }
 
-void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QStringList &storageFiles) {
-  TRACE_ROUTINE("bugsubs", "RemoveUnusedStorageFiles");
-  const QString directory = QFileInfo(Prefs().attachmentLocation).canonicalFilePath();
-  if (directory.isEmpty())
-    return;  // no attachment directory: no file of ours to remove
-  const QString inside = directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
-  for (const QString &file : storageFiles) {
-    const QString resolved = QFileInfo(file).canonicalFilePath();
-    if (resolved.isEmpty() || !resolved.startsWith(inside) || AttachmentNames(database, file))
-      continue;
-    QFile::remove(file);
-  }
-}
-
 // Runs a cascade whole or not at all: `change` takes its locks, writes in one
 // transaction that it commits, and returns the stored files it let go, which are
 // removed after that. An engine error has undone everything and shows its message.
@@ -172,7 +149,7 @@ bool RunWhole(const std::shared_ptr<db::Database> &database, const std::function
     db::ShowEngineError(error);
     return false;
   }
-  RemoveUnusedStorageFiles(database, storageFiles);
+  RemoveUnusedStorageFiles(database, Prefs().attachmentLocation, storageFiles);
   return true;
 }
 

@@ -46,11 +46,6 @@ void DeleteCustDefects(const std::shared_ptr<db::Database> &database, const Defe
 void DeleteHistory(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
 // Deletes the defect's Attach rows. Their stored files stay on disk: returned are those
-// that are not the attached file itself, for RemoveUnusedStorageFiles after the commit.
+// that are not the attached file itself, for RemoveUnusedStorageFiles (defects/attachments.h)
+// after the commit.
 QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key);
-
-// Deletes each stored file that lies inside the attachment directory (Prefs().
-// attachmentLocation; both resolved, links included, so nothing outside it goes) and
-// that no Attach row names as its stored or attached file. Call it after the commit
-// that deleted the rows naming them.
-void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QStringList &storageFiles);

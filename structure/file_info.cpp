@@ -3,11 +3,7 @@
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/settings.h"
-#include "data/dates.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -44,19 +40,6 @@ QString QtFileFilter(const QString &captionPatternPairs) {
     filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
-}
-
-FileDetails GetFileDateTimeSize(const QString &path) {
-  TRACE_ROUTINE("fileinfo", "GetFileDateTimeSize");
-  const QFileInfo file(path);
-  const QDateTime changed = file.lastModified();
-  const QLocale locale = QLocale::system();
-  FileDetails details;
-  details.fileName = path;
-  details.date = locale.toString(changed.date(), ShortDateFormat());
-  details.time = locale.toString(changed.time(), ShortTimeFormat());
-  details.size = QString::number(file.size());
-  return details;
 }
 
 std::optional<FileDetails> GetFileInfo() {

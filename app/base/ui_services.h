@@ -41,11 +41,18 @@ public:
   // Empty result: the user cancelled.
   virtual QString pickFolder(const QString &caption, const QString &startFolder) = 0;
   virtual QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) = 0;
+  // Several existing files at once; empty when the user cancelled.
+  virtual QStringList pickOpenFiles(const QString &caption, const QString &startFolder, const QString &filter) = 0;
   virtual QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) = 0;
 
   // An input box with a caption, a prompt and a one-line text starting as `initial`;
   // nothing when the user cancelled.
   virtual std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) = 0;
+
+  // Opens a document with the program the desktop associates with its type. The document
+  // is never run, and its name reaches that program as one argument, never through a
+  // shell. False when no such program could be started.
+  virtual bool openDocument(const QString &path) = 0;
 
   // Hourglass on/off, nested: the cursor comes back when the outermost one ends.
   virtual void beginBusy() = 0;
@@ -66,8 +73,10 @@ public:
   void beep(BeepKind) override {}
   QString pickFolder(const QString &, const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &, const QString &) override { return {}; }
+  QStringList pickOpenFiles(const QString &, const QString &, const QString &) override { return {}; }
   QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
   std::optional<QString> askText(const QString &, const QString &, const QString &) override { return {}; }
+  bool openDocument(const QString &) override { return false; }
   void beginBusy() override {}
   void endBusy() override {}
   void processEvents() override {}

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 
 namespace {
 
@@ -102,6 +104,12 @@ QString QtUiServices::pickOpenFile(const QString &caption, const QString &startF
   return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, startFolder, filter);
 }
 
+QStringList QtUiServices::pickOpenFiles(const QString &caption, const QString &startFolder,
+                                        const QString &filter) {
+  TRACE_ROUTINE("qtuiservices", "QtUiServices.pickOpenFiles");
+  return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, startFolder, filter);
+}
+
 QString QtUiServices::pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickSaveFile");
   return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, startPath, filter);
@@ -115,6 +123,13 @@ std::optional<QString> QtUiServices::askText(const QString &caption, const QStri
   if (!ok)
     return std::nullopt;
   return text;
+}
+
+bool QtUiServices::openDocument(const QString &path) {
+  TRACE_ROUTINE("qtuiservices", "QtUiServices.openDocument");
+  // QDesktopServices hands documents to the same opener where a desktop runs, and to
+  // nothing at all on the offscreen platform; started here it is the same everywhere.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
 }
 
 void QtUiServices::beginBusy() {

@@ -18,8 +18,12 @@ public:
 
   QString pickFolder(const QString &caption, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;
+  QStringList pickOpenFiles(const QString &caption, const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;
   std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) override;
+  // Through xdg-open, the desktop's opener, started on its own with the absolute path as
+  // its one argument.
+  bool openDocument(const QString &path) override;
 
   void beginBusy() override;
   void endBusy() override;

@@ -12,7 +12,9 @@
 #include "data/dates.h"
 #include "data/engine.h"
 #include "defects/defect_edit.h"
+#include "defects/attachments.h"
 #include "defects/defect_fields.h"
+#include "defects/gui/attach_form.h"
 #include "defects/gui/defect_hist_form.h"
 #include "structure/defect_cascade.h"
 #include "structure/file_info.h"
@@ -20,6 +22,10 @@
 #include "structure/gui/group_add_form.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -36,6 +42,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,7 +185,7 @@ void TDefectInfoForm::FormCreate() {
   groupRow->addWidget(groupList_, 1);
   groupRow->addLayout(groupButtons);
 
-  QPushButton *attachBtn = NamedButton(QStringLiteral("&Attach..."), "AttachBtn", this);
+  attachBtn_ = NamedButton(QStringLiteral("&Attach..."), "AttachBtn", this);
   attachImg_ = new QLabel(this);
   attachImg_->setObjectName(QStringLiteral("AttachImg"));
   attachImg_->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16));
@@ -190,11 +198,12 @@ void TDefectInfoForm::FormCreate() {
   historyBtn_ = NamedButton(QStringLiteral("H&istory..."), "HistoryBtn", this);
   prevBtn_ = NamedButton(QStringLiteral("Previous Defect"), "PrevBtn", this);
   nextBtn_ = NamedButton(QStringLiteral("Next Defect"), "NextBtn", this);
-  // Attachments and printing come with their own windows; until then greyed.
-  greyed_ << attachBtn << printBtn;
+  // Printing comes with its own window; until then greyed.
+  greyed_ << printBtn;
+  setAcceptDrops(true);
 
   auto *navigation = new QHBoxLayout;
-  navigation->addWidget(attachBtn);
+  navigation->addWidget(attachBtn_);
   navigation->addWidget(attachImg_);
   navigation->addStretch(1);
   navigation->addWidget(prevBtn_);
@@ -233,6 +242,7 @@ void TDefectInfoForm::FormCreate() {
   connect(addGroupBtn_, &QPushButton::clicked, this, &TDefectInfoForm::AddGroupClick);
   connect(removeGroupBtn_, &QPushButton::clicked, this, &TDefectInfoForm::RemoveGroupClick);
   connect(historyBtn_, &QPushButton::clicked, this, &TDefectInfoForm::HistoryBtnClick);
+  connect(attachBtn_, &QPushButton::clicked, this, &TDefectInfoForm::AttachBtnClick);
   connect(okBtn_, &QPushButton::clicked, this, &TDefectInfoForm::OKBtnClick);
   connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
   connect(prevBtn_, &QPushButton::clicked, this, [this] { StepClick(-1); });
@@ -497,6 +507,7 @@ void TDefectInfoForm::EnableControls() {
   removeCustomerBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("CustList")));
   addGroupBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("GroupList")));
   removeGroupBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("GroupList")));
+  attachBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("AttachBtn")));
   for (QPushButton *button : greyed_)
     button->setEnabled(false);
   prevBtn_->setEnabled(!readOnly);
@@ -642,6 +653,41 @@ void TDefectInfoForm::HistoryBtnClick() {
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
   }
+}
+
+void TDefectInfoForm::AttachBtnClick() {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.AttachBtnClick");
+  if (!attachBtn_->isEnabled())
+    return;
+  TAttachForm attachments(database_, edit_->openingKey(), attachBtn_->isEnabled(), this);
+  attachments.exec();
+  attachImg_->setVisible(edit_->hasAttachments());
+}
+
+void TDefectInfoForm::dragEnterEvent(QDragEnterEvent *event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (edit_ && attachBtn_->isEnabled() && !urls.isEmpty() &&
+      std::all_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+    event->acceptProposedAction();
+}
+
+void TDefectInfoForm::dropEvent(QDropEvent *event) {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.DropFiles");
+  if (!edit_ || !attachBtn_->isEnabled())
+    return;
+  event->acceptProposedAction();
+  const AttachmentStore store = AttachmentStoreOfRun();
+  {
+    ScopedBusyCursor busy;
+    for (const QUrl &url : event->mimeData()->urls()) {
+      try {
+        AttachFileToDefect(database_, edit_->openingKey(), url.toLocalFile(), store);
+      } catch (const db::EngineError &error) {
+        db::ShowEngineError(error);
+      }
+    }
+  }
+  attachImg_->setVisible(edit_->hasAttachments());
 }
 
 std::optional<DefectKey> TDefectInfoForm::Save() {

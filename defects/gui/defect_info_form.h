@@ -60,6 +60,9 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // Files dropped on the window are attached to the defect, when attachments may be added.
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   void FormCreate();
@@ -86,6 +89,7 @@ private:
   void AddGroupClick();
   void RemoveGroupClick();
   void HistoryBtnClick();
+  void AttachBtnClick();
   void OKBtnClick();
   void StepClick(int step);
   // The save and what follows it: the key the defect is stored under when it was
@@ -108,6 +112,7 @@ private:
   QCheckBox *notifyChk_ = nullptr;
   QListWidget *custList_ = nullptr;
   QListWidget *groupList_ = nullptr;
+  QPushButton *attachBtn_ = nullptr;
   QLabel *attachImg_ = nullptr;
   QList<QPushButton *> greyed_;  // the buttons of windows that are not part of the program yet
   QPushButton *removeCustomerBtn_ = nullptr;

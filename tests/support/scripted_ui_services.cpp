@@ -5,8 +5,9 @@
 ScriptedUiServices::~ScriptedUiServices() {
   for (int answer : answers_)
     ADD_FAILURE() << "A queued answer (" << answer << ") was never asked for.";
-  for (const QString &path : dialogResults_)
-    ADD_FAILURE() << "A queued dialog result \"" << path.toStdString() << "\" was never asked for.";
+  for (const QStringList &paths : dialogResults_)
+    ADD_FAILURE() << "A queued dialog result \"" << paths.join(QLatin1Char(';')).toStdString()
+                  << "\" was never asked for.";
   for (const std::optional<QString> &text : texts_)
     ADD_FAILURE() << "A queued input \"" << text.value_or(QStringLiteral("(Cancel)")).toStdString()
                   << "\" was never asked for.";
@@ -17,7 +18,11 @@ void ScriptedUiServices::queueAnswer(int button) {
 }
 
 void ScriptedUiServices::queueDialogResult(const QString &path) {
-  dialogResults_.push_back(path);
+  dialogResults_.push_back(path.isEmpty() ? QStringList() : QStringList{path});
+}
+
+void ScriptedUiServices::queueDialogResults(const QStringList &paths) {
+  dialogResults_.push_back(paths);
 }
 
 void ScriptedUiServices::queueText(std::optional<QString> text) {
@@ -74,29 +79,34 @@ void ScriptedUiServices::beep(BeepKind kind) {
   beeps_.push_back(kind);
 }
 
-QString ScriptedUiServices::dialogResult(ShownDialog dialog) {
+QStringList ScriptedUiServices::dialogResults(ShownDialog dialog) {
   dialogs_.push_back(dialog);
   if (dialogResults_.empty()) {
     ADD_FAILURE() << "The dialog \"" << dialog.caption.toStdString() << "\" came with no result queued.";
     return {};
   }
-  const QString result = dialogResults_.front();
+  const QStringList result = dialogResults_.front();
   dialogResults_.pop_front();
   return result;
 }
 
 QString ScriptedUiServices::pickFolder(const QString &caption, const QString &startFolder) {
-  return dialogResult({ShownDialog::Folder, caption, startFolder, {}});
+  return dialogResults({ShownDialog::Folder, caption, startFolder, {}}).value(0);
 }
 
 QString ScriptedUiServices::pickOpenFile(const QString &caption, const QString &startFolder,
                                          const QString &filter) {
-  return dialogResult({ShownDialog::OpenFile, caption, startFolder, filter});
+  return dialogResults({ShownDialog::OpenFile, caption, startFolder, filter}).value(0);
+}
+
+QStringList ScriptedUiServices::pickOpenFiles(const QString &caption, const QString &startFolder,
+                                              const QString &filter) {
+  return dialogResults({ShownDialog::OpenFile, caption, startFolder, filter});
 }
 
 QString ScriptedUiServices::pickSaveFile(const QString &caption, const QString &startPath,
                                          const QString &filter) {
-  return dialogResult({ShownDialog::SaveFile, caption, startPath, filter});
+  return dialogResults({ShownDialog::SaveFile, caption, startPath, filter}).value(0);
 }
 
 std::optional<QString> ScriptedUiServices::askText(const QString &caption, const QString &prompt,
@@ -109,6 +119,11 @@ std::optional<QString> ScriptedUiServices::askText(const QString &caption, const
   std::optional<QString> text = texts_.front();
   texts_.pop_front();
   return text;
+}
+
+bool ScriptedUiServices::openDocument(const QString &path) {
+  openedDocuments_ << path;
+  return true;
 }
 
 void ScriptedUiServices::beginBusy() {

@@ -36,6 +36,8 @@ public:
   void queueAnswer(int button);
   // The result of the next folder, open or save dialog: a path, or empty for Cancel.
   void queueDialogResult(const QString &path);
+  // The files chosen in the next dialog that takes several; empty for Cancel.
+  void queueDialogResults(const QStringList &paths);
   // What the user types into the next input box; nothing for Cancel.
   void queueText(std::optional<QString> text);
 
@@ -43,6 +45,8 @@ public:
   const std::vector<ShownDialog> &dialogs() const { return dialogs_; }
   const std::vector<ShownInput> &inputs() const { return inputs_; }
   const std::vector<BeepKind> &beeps() const { return beeps_; }
+  // The documents handed to the desktop's opener, in order; each opens.
+  const QStringList &openedDocuments() const { return openedDocuments_; }
   // Every message text in the order shown.
   QStringList texts() const;
   bool shown(MessageKind kind, const QString &text) const;
@@ -57,21 +61,24 @@ public:
   void beep(BeepKind kind) override;
   QString pickFolder(const QString &caption, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;
+  QStringList pickOpenFiles(const QString &caption, const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;
   std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &initial) override;
+  bool openDocument(const QString &path) override;
   void beginBusy() override;
   void endBusy() override;
   void processEvents() override {}
 
 private:
-  QString dialogResult(ShownDialog dialog);
+  QStringList dialogResults(ShownDialog dialog);
 
   std::vector<ShownMessage> messages_;
   std::vector<ShownDialog> dialogs_;
   std::vector<ShownInput> inputs_;
   std::vector<BeepKind> beeps_;
   std::deque<int> answers_;
-  std::deque<QString> dialogResults_;
+  std::deque<QStringList> dialogResults_;
+  QStringList openedDocuments_;
   std::deque<std::optional<QString>> texts_;
   int busyDepth_ = 0;
 };

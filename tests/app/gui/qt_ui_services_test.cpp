@@ -2,8 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -120,6 +126,42 @@ TEST(QtUiServicesTest, BusyCursorNestsAndAnExtraEndDoesNoHarm) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   ui.endBusy();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The opener gets the document's name as one argument, nothing of it is run: a name
+// that a shell would read as a command stays a name.
+TEST(QtUiServicesTest, ADocumentIsHandedToTheOpenerAsOneArgumentAndNeverRun) {
+  QTemporaryDir folder;
+  const QString record = folder.filePath("opened.txt");
+  const QString opener = folder.filePath("bin/xdg-open");
+  ASSERT_TRUE(QDir().mkpath(folder.filePath("bin")));
+  QFile script(opener);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"$0.part\" && mv \"$0.part\" '" +
+               QFile::encodeName(record) + "'\n");
+  script.close();
+  ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QString document = folder.filePath("a $(touch x).txt");
+  QFile(document).open(QIODevice::WriteOnly);
+
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(folder.filePath("bin")) + ":" + path);
+  const QString current = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  const bool started = QtUiServices().openDocument(document);
+  QDir::setCurrent(current);
+  qputenv("PATH", path);
+
+  ASSERT_TRUE(started);
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFileInfo::exists(record) && waited.elapsed() < 10000)
+    QThread::msleep(20);
+  QFile opened(record);
+  ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(opened.readAll()), "1|" + document + "\n");
+  EXPECT_FALSE(QFileInfo::exists(folder.filePath("x")));
+  EXPECT_FALSE(QFileInfo::exists(folder.filePath("bin/x")));
 }
 
 }  // namespace

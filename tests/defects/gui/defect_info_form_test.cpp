@@ -55,7 +55,7 @@ TEST_F(DefectInfoFormTest, ANewDefectTypedIntoTheWindowIsSavedWhole) {
   EXPECT_EQ(control<QLineEdit>(*form, "Defect")->text(), QString::number(k.defect));
   EXPECT_EQ(control<QComboBox>(*form, "Status")->currentText(), "Open");
   EXPECT_FALSE(control<QPushButton>(*form, "MoveBtn")->isEnabled());
-  EXPECT_FALSE(control<QPushButton>(*form, "AttachBtn")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(*form, "AttachBtn")->isEnabled());
   control<QLineEdit>(*form, "Summary")->setText("Crash on save");
   control<QComboBox>(*form, "Severity")->setCurrentText("Low");
   control<QLineEdit>(*form, "TEXEDate")->setText("6/7/2024");

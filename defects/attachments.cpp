@@ -1,0 +1,454 @@
+#include "defects/attachments.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/settings.h"
+#include "data/dates.h"
+#include "data/engine.h"
+#include "data/statements.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// FileName and StorageFile hold full paths of at most this many characters.
+constexpr int PathWidth = 255;
+// FileSize is a 32-bit whole number.
+constexpr qint64 LargestFileSize = 0x7FFFFFFF;
+constexpr int ShortNameLength = 8;
+// How much is copied before its write-back to disk is started.
+constexpr size_t SyncStep = 8 << 20;
+
+// ShellOpenFile's answers.
+constexpr int OpenedCode = 42;
+constexpr int FileNotFoundCode = 2;
+constexpr int NoProgramCode = 31;
+
+QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
+
+// The file name's parts: before its first full stop, and from its last one on.
+struct NameParts {
+  QString base;
+  QString extension;
+};
+
+NameParts SplitName(const QString &fileName) {
+  const int first = fileName.indexOf(QLatin1Char('.'));
+  if (first < 0)
+    return {fileName, {}};
+  return {fileName.left(first), fileName.mid(fileName.lastIndexOf(QLatin1Char('.')))};
+}
+
+// The first candidate up to the limit that can be created new in the directory.
+QString ClaimUniqueName(const QString &file, const QString &directory, int limit,
+                        QString (*candidate)(const QString &, int)) {
+  const QString fileName = QFileInfo(file).fileName();
+  const QDir folder(directory);
+  for (int n = 1; n <= limit; ++n) {
+    const QString path = folder.absoluteFilePath(candidate(fileName, n));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST)
+      throw AttachmentStoreError(QStringLiteral("No copy of ") + Quoted(file) +
+                                 QStringLiteral(" could be stored in the attachment directory ") +
+                                 Quoted(QDir::toNativeSeparators(folder.absolutePath())) + QStringLiteral(": ") +
+                                 SystemError(errno) +
+                                 QStringLiteral(". Check that the directory exists and that you may write to it."));
+  }
+  return {};
+}
+
+// Fills `target` (new and empty) with the bytes of `source` and puts them on disk.
+// False with the reason when that fails.
+bool CopyFileContents(const QString &source, const QString &target, QString &reason) {
+  TRACE_ROUTINE("attach", "CopyFileContents");
+  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    reason = SystemError(errno);
+    return false;
+  }
+  // The name was just claimed; one put in its place meanwhile is not followed.
+  const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (out < 0) {
+    reason = SystemError(errno);
+    ::close(in);
+    return false;
+  }
+  bool done = false;
+  bool kernelCopy = true;
+  std::vector<char> buffer;
+  off_t written = 0;
+  for (;;) {
+    ssize_t copied = -1;
+    if (kernelCopy) {
+      copied = ::copy_file_range(in, nullptr, out, nullptr, SyncStep, 0);
+      if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernelCopy = false;  // across file systems, or not offered: read and write
+        continue;
+      }
+    } else {
+      buffer.resize(SyncStep);
+      copied = ::read(in, buffer.data(), buffer.size());
+      for (ssize_t put = 0; copied > 0 && put < copied;) {
+        const ssize_t n = ::write(out, buffer.data() + put, size_t(copied - put));
+        if (n < 0 && errno != EINTR) {
+          copied = -1;
+          break;
+        }
+        put += std::max<ssize_t>(n, 0);
+      }
+    }
+    if (copied < 0 && errno == EINTR)
+      continue;
+    if (copied < 0) {
+      reason = SystemError(errno);
+      break;
+    }
+    if (copied == 0) {
+      done = true;
+      break;
+    }
+    // Writing back what is copied while the copy goes on leaves little for the sync
+    // at the end to wait for.
+    ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
+    written += copied;
+  }
+  // The row that names the copy is committed after this; the copy must be whole by then.
+  if (done && ::fdatasync(out) != 0) {
+    reason = SystemError(errno);
+    done = false;
+  }
+  if (::close(out) != 0 && done) {
+    reason = SystemError(errno);
+    done = false;
+  }
+  ::close(in);
+  return done;
+}
+
+// The new name in the directory on disk, so that a crash does not lose the entry.
+void SyncDirectory(const QString &directory) {
+  const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Whether a row names the file, by its text or by where it resolves to.
+bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file, const QString &resolved) {
+  TRACE_ROUTINE("attach", "AttachmentNames");
+  // Rows naming it by another path still end in its file name; those are resolved.
+  const QString ending = FixQuote(QLatin1Char('%') + QFileInfo(file).fileName());
+  db::Query rows(database, QStringLiteral("Select FileName, StorageFile from Attach where (StorageFile LIKE '") +
+                               ending + QStringLiteral("') or (FileName LIKE '") + ending + QStringLiteral("')"));
+  rows.open();
+  for (; !rows.eof(); rows.next())
+    for (const char *field : {"StorageFile", "FileName"}) {
+      const QString named = rows.asString(QLatin1String(field));
+      if (named == file || QFileInfo(named).canonicalFilePath() == resolved)
+        return true;
+    }
+  return false;
+}
+
+bool SameFile(const QString &a, const QString &b) {
+  if (a == b)
+    return true;
+  const QString resolved = QFileInfo(a).canonicalFilePath();
+  return !resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+AttachmentStore AttachmentStoreOfRun() {
+  return {Prefs().attachmentLocation, Prefs().copyAttachments, Prefs().useShortAttachmentNames};
+}
+
+QString LongNameCandidate(const QString &fileName, int n) {
+  const NameParts parts = SplitName(fileName);
+  return parts.base + QLatin1Char('~') + QString::number(n) + parts.extension;
+}
+
+QString ShortNameCandidate(const QString &fileName, int n) {
+  const NameParts parts = SplitName(fileName);
+  const QString number = QLatin1Char('~') + QString::number(n);
+  QString base = parts.base;
+  base.remove(QLatin1Char(' '));
+  return base.left(std::max<int>(0, ShortNameLength - int(number.size()))) + number + parts.extension;
+}
+
+QString GetUniqueLongName(const QString &file, const QString &directory, int limit) {
+  TRACE_ROUTINE("attach", "GetUniqueLongName");
+  return ClaimUniqueName(file, directory, limit, LongNameCandidate);
+}
+
+QString GetUniqueShortName(const QString &file, const QString &directory, int limit) {
+  TRACE_ROUTINE("attach", "GetUniqueShortName");
+  return ClaimUniqueName(file, directory, limit, ShortNameCandidate);
+}
+
+QString GetAttachmentFileName(const QString &file, const AttachmentStore &store, int limit) {
+  TRACE_ROUTINE("attach", "GetAttachmentFileName");
+  return store.shortNames ? GetUniqueShortName(file, store.directory, limit)
+                          : GetUniqueLongName(file, store.directory, limit);
+}
+
+AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key,
+                                 const QString &file, const AttachmentStore &store, int nameLimit) {
+  TRACE_ROUTINE("attach", "AttachFileToDefect");
+  const QFileInfo info(file);
+  const QString path = info.absoluteFilePath();
+  if (!info.isFile() || !info.isReadable()) {
+    Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+              QStringLiteral(" cannot be attached: it is not a file that can be read."));
+    return AttachOutcome::Refused;
+  }
+  if (info.size() > LargestFileSize) {
+    Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+              QStringLiteral(" cannot be attached: it is 2 GB or larger, and attachments must be smaller."));
+    return AttachOutcome::Refused;
+  }
+  if (path.size() > PathWidth) {
+    Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+              QStringLiteral(" cannot be attached: its full name is longer than %1 characters. Move or rename it "
+                             "and attach it again.")
+                  .arg(PathWidth));
+    return AttachOutcome::Refused;
+  }
+  const QString alreadyAttached = QStringLiteral("A file by this name is already attached to this defect.");
+  db::Table attach(database, QStringLiteral("Attach"));
+  attach.open();
+  if (attach.findKey(KeyValues(key) << path)) {
+    Ui().inform(alreadyAttached);
+    return AttachOutcome::AlreadyAttached;
+  }
+
+  QString storage = path;
+  if (store.copyFiles) {
+    try {
+      storage = GetAttachmentFileName(path, store, nameLimit);
+    } catch (const AttachmentStoreError &error) {
+      Ui().warn(error.text());
+      return AttachOutcome::Refused;
+    }
+    if (storage.isEmpty()) {
+      Ui().error(QStringLiteral(
+          "Too many duplicate file names.  This error can occur if you are using short file names and Faultbook "
+          "was unable to create a unique short file name for the attached file because too many similarly named "
+          "attachments already exist."));
+      return AttachOutcome::Refused;
+    }
+    if (storage.size() > PathWidth) {
+      QFile::remove(storage);
+      Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+                QStringLiteral(" cannot be attached: the full name of its copy in the attachment directory would be "
+                               "longer than %1 characters. Choose a shorter Attachments Location or file name.")
+                    .arg(PathWidth));
+      return AttachOutcome::Refused;
+    }
+    QString reason;
+    if (!CopyFileContents(path, storage, reason)) {
+      QFile::remove(storage);
+      Ui().warn(QStringLiteral("The file ") + Quoted(path) + QStringLiteral(" could not be copied to ") +
+                Quoted(storage) + QStringLiteral("."));
+      return AttachOutcome::Refused;
+    }
+    SyncDirectory(QFileInfo(storage).absolutePath());
+  }
+
+  const QDateTime changed = info.lastModified();
+  try {
+    attach.insert();
+    const QVariantList values = KeyValues(key);
+    const char *const keyFields[] = {"Product", "Release", "Program", "Defect"};
+    for (int i = 0; i < 4; ++i)
+      attach.setValue(QLatin1String(keyFields[i]), values[i]);
+    attach.setValue(QStringLiteral("FileName"), path);
+    attach.setValue(QStringLiteral("FileDate"), changed.date());
+    attach.setValue(QStringLiteral("FileTime"), QTime(changed.time().hour(), changed.time().minute(),
+                                                      changed.time().second()));
+    attach.setValue(QStringLiteral("FileSize"), info.size());
+    attach.setValue(QStringLiteral("StorageFile"), storage);
+    attach.post();
+  } catch (const db::EngineError &error) {
+    attach.cancel();
+    if (storage != path)
+      QFile::remove(storage);
+    if (error.code() != db::ErrKeyViolation)
+      throw;
+    // Another station attached the same file in the meantime.
+    Ui().inform(alreadyAttached);
+    return AttachOutcome::AlreadyAttached;
+  }
+  return AttachOutcome::Attached;
+}
+
+QString AttachmentSizeText(qint64 bytes) {
+  QLocale locale = QLocale::system();
+  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return locale.toString(qint64(std::llround(double(bytes) / 1024.0 + 0.49))) + QStringLiteral("KB");
+}
+
+QString AttachmentModifiedText(const AttachmentEntry &entry) {
+  const QLocale locale = QLocale::system();
+  return locale.toString(entry.date, ShortDateFormat()) + QLatin1Char(' ') +
+         locale.toString(entry.time, ShortTimeFormat());
+}
+
+QString AttachmentCaption(const AttachmentEntry &entry, bool fullPath) {
+  return fullPath ? entry.fileName : QFileInfo(entry.fileName).fileName();
+}
+
+QString AttachmentTypeName(const AttachmentEntry &entry) {
+  return QMimeDatabase().mimeTypeForFile(entry.storageFile).comment();
+}
+
+QList<AttachmentEntry> ReadAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("attach", "ReadAttachments");
+  db::Query rows(database, QStringLiteral("Select StorageFile, FileName, FileDate, FileTime, FileSize From Attach "
+                                          "Where Product in ('") +
+                               FixQuote(key.product) + QStringLiteral("') And Release in ('") +
+                               FixQuote(key.release) + QStringLiteral("') And Program in ('") +
+                               FixQuote(key.program) + QStringLiteral("') And Defect in (") +
+                               QString::number(key.defect) + QStringLiteral(")"));
+  rows.open();
+  QList<AttachmentEntry> entries;
+  for (; !rows.eof(); rows.next())
+    entries.append(AttachmentEntry{rows.asString(QStringLiteral("FileName")), rows.asString(QStringLiteral("StorageFile")),
+                    rows.asInteger(QStringLiteral("FileSize")), rows.asDate(QStringLiteral("FileDate")),
+                    rows.asTime(QStringLiteral("FileTime"))});
+  return entries;
+}
+
+void SortAttachments(QList<AttachmentEntry> &entries, AttachmentColumn column, bool fullPath) {
+  TRACE_ROUTINE("attach", "SortAttachments");
+  const auto byText = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+  std::stable_sort(entries.begin(), entries.end(), [&](const AttachmentEntry &a, const AttachmentEntry &b) {
+    switch (column) {
+    case AttachmentColumn::Name:
+      return byText(AttachmentCaption(a, fullPath), AttachmentCaption(b, fullPath));
+    case AttachmentColumn::Size:
+      return a.size < b.size;
+    case AttachmentColumn::Type:
+      return byText(AttachmentTypeName(a), AttachmentTypeName(b));
+    case AttachmentColumn::Modified:
+      return std::pair(a.date, a.time) < std::pair(b.date, b.time);
+    }
+    return false;
+  });
+}
+
+void RemoveAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key,
+                       const QStringList &fileNames, const AttachmentStore &store) {
+  TRACE_ROUTINE("attach", "RemoveAttachments");
+  db::Table attach(database, QStringLiteral("Attach"));
+  attach.open();
+  QStringList storageFiles;
+  for (const QString &fileName : fileNames) {
+    attach.refresh();
+    if (!attach.findKey(KeyValues(key) << fileName)) {
+      Ui().inform(QStringLiteral("The document ") + Quoted(fileName) + QStringLiteral(" was not found."));
+      continue;
+    }
+    const QString storage = attach.asString(QStringLiteral("StorageFile"));
+    try {
+      attach.deleteRecord();
+    } catch (const db::EngineError &error) {
+      db::ShowEngineError(error);
+      continue;
+    }
+    // An attachment kept where the user had it is the user's file, not a copy of ours.
+    if (!storage.isEmpty() && !SameFile(storage, fileName))
+      storageFiles << storage;
+  }
+  RemoveUnusedStorageFiles(database, store.directory, storageFiles);
+}
+
+void RemoveAllAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key,
+                          const AttachmentStore &store) {
+  TRACE_ROUTINE("attach", "RemoveAllAttachments");
+  QStringList fileNames;
+  for (const AttachmentEntry &entry : ReadAttachments(database, key))
+    fileNames << entry.fileName;
+  RemoveAttachments(database, key, fileNames, store);
+}
+
+void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,
+                              const QStringList &storageFiles) {
+  TRACE_ROUTINE("attach", "RemoveUnusedStorageFiles");
+  const QString directory = QFileInfo(attachmentDirectory).canonicalFilePath();
+  if (directory.isEmpty())
+    return;  // no attachment directory: no file of ours to remove
+  const QString inside = directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+  for (const QString &file : storageFiles) {
+    const QString resolved = QFileInfo(file).canonicalFilePath();
+    if (resolved.isEmpty() || !resolved.startsWith(inside) || AttachmentNames(database, file, resolved))
+      continue;
+    QFile::remove(file);
+  }
+}
+
+bool StorageFileFound(const AttachmentEntry &entry) {
+  if (QFileInfo(entry.storageFile).isFile())
+    return true;
+  Ui().warn(QStringLiteral("The storage file for this attachment was not found.\n(") + Quoted(entry.storageFile) +
+            QStringLiteral(") "));
+  return false;
+}
+
+bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
+  TRACE_ROUTINE("attach", "SaveAttachmentAs");
+  QFile source(entry.storageFile);
+  QSaveFile copy(target);
+  bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
+  while (copied && !source.atEnd()) {
+    const QByteArray block = source.read(1 << 20);
+    copied = !block.isEmpty() && copy.write(block) == block.size();
+  }
+  copied = copied && copy.commit();
+  if (!copied) {
+    copy.cancelWriting();
+    Ui().warn(QStringLiteral("The file ") + Quoted(entry.fileName) + QStringLiteral(" could not be copied to ") +
+              Quoted(target) + QStringLiteral("."));
+    return false;
+  }
+  Ui().inform(QStringLiteral("The attachmed file ") + Quoted(entry.fileName) + QStringLiteral(" has been saved to ") +
+              Quoted(target) + QStringLiteral("."));
+  return true;
+}
+
+int ShellOpenFile(const QString &path) {
+  TRACE_ROUTINE("attach", "ShellOpenFile");
+  int code = OpenedCode;
+  if (!QFileInfo(path).isFile())
+    code = FileNotFoundCode;
+  else if (!Ui().openDocument(path))
+    code = NoProgramCode;
+  if (code != OpenedCode)
+    Ui().warn(QStringLiteral("The specified file ") + Quoted(path) + QStringLiteral(" could not be opened (Status: ") +
+              QString::number(code) + QStringLiteral(")."));
+  return code;
+}
