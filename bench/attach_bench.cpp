@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
       return 1;
     }
     attachTimes.push_back(Seconds(timer));
-    RemoveAllAttachments(database, key, store);
+    RemoveUnusedStorageFiles(database, store.directory, DeleteAttachments(database, key));
 
     timer.restart();
     if (QProcess::execute(QStringLiteral("cp"), {source, copyTarget}) != 0) {

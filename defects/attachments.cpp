@@ -387,13 +387,17 @@ void RemoveAttachments(const std::shared_ptr<db::Database> &database, const Defe
   RemoveUnusedStorageFiles(database, store.directory, storageFiles);
 }
 
-void RemoveAllAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key,
-                          const AttachmentStore &store) {
-  TRACE_ROUTINE("attach", "RemoveAllAttachments");
-  QStringList fileNames;
+QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("attach", "DeleteAttachments");
+  QStringList storageFiles;
   for (const AttachmentEntry &entry : ReadAttachments(database, key))
-    fileNames << entry.fileName;
-  RemoveAttachments(database, key, fileNames, store);
+    if (!entry.storageFile.isEmpty() && !SameFile(entry.storageFile, entry.fileName))
+      storageFiles << entry.storageFile;
+  database->execute(QStringLiteral("DELETE From attach WHERE (Product = '") + FixQuote(key.product) +
+                    QStringLiteral("') and (Release = '") + FixQuote(key.release) + QStringLiteral("') and (Program = '") +
+                    FixQuote(key.program) + QStringLiteral("') and (Defect = ") + QString::number(key.defect) +
+                    QStringLiteral(")"));
+  return storageFiles;
 }
 
 void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,

@@ -110,9 +110,10 @@ void SortAttachments(QList<AttachmentEntry> &entries, AttachmentColumn column, b
 // stored file under rule 4. A row another user removed meanwhile is told and skipped.
 void RemoveAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key,
                        const QStringList &fileNames, const AttachmentStore &store);
-// Every attachment of the defect, as when a new defect is given up unsaved.
-void RemoveAllAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key,
-                          const AttachmentStore &store);
+// Deletes every Attach row of the defect, inside the caller's transaction. The stored
+// files stay on disk: returned are the copies of ours among them (not a file attached
+// where it lies), for RemoveUnusedStorageFiles once the deletion is committed.
+QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
 // Deletes each of the files that lies inside the attachment directory (both resolved,
 // links included) and that no Attach row names as its stored or attached file, by its

@@ -448,8 +448,9 @@ void DefectEdit::discard() {
   TRACE_ROUTINE("bugdef", "DefectEdit.discard");
   if (reservation_ && !saved_) {
     db::Database::Transaction transaction(*database_);
-    // Groups and customers given to the defect before its first save go with it, so
-    // that the number, handed out again, comes without them.
+    // Groups, customers and attachments given to the defect before its first save go
+    // with it, so that the number, handed out again, comes without them.
+    const QStringList storageFiles = DeleteAttachments(database_, key_);
     for (const char *table : {"Groups", "CustDef"})
       database_->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + QStringLiteral(" WHERE Product = '") +
                          FixQuote(key_.product) + QStringLiteral("' and Release = '") + FixQuote(key_.release) +
@@ -463,8 +464,7 @@ void DefectEdit::discard() {
       DiscardReservation(database_, *reservation_);
     transaction.commit();
     reservation_.reset();
-    // Otherwise the next defect to take this number would show them.
-    RemoveAllAttachments(database_, key_, inputs_.attachments);
+    RemoveUnusedStorageFiles(database_, inputs_.attachments.directory, storageFiles);
   }
   for (Record &record : records_)
     record.handle->cancel();

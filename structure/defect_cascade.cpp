@@ -118,25 +118,6 @@ void DeleteHistory(const std::shared_ptr<db::Database> &database, const DefectKe
   DeleteDetailRelatedRecords(database, QStringLiteral("defchgs"), key);
 }
 
-QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
-  TRACE_ROUTINE("bugsubs", "DeleteAttachments");
-  db::Query rows(database, QStringLiteral("Select FileName, StorageFile from Attach") + DefectCondition(key));
-  rows.open();
-  QStringList storageFiles;
-  for (; !rows.eof(); rows.next()) {
-    const QString storageFile = rows.asString(QStringLiteral("StorageFile"));
-    const QString fileName = rows.asString(QStringLiteral("FileName"));
-    const QString resolved = QFileInfo(storageFile).canonicalFilePath();
-    // An attachment kept where the user had it is the user's file, not a copy of ours.
-    if (storageFile.isEmpty() || storageFile == fileName ||
-        (!resolved.isEmpty() && resolved == QFileInfo(fileName).canonicalFilePath()))
-      continue;
-    storageFiles << storageFile;
-  }
-  DeleteDetailRelatedRecords(database, QStringLiteral("attach"), key);
-  return storageFiles;
-}
-
 // Runs a cascade whole or not at all: `change` takes its locks, writes in one
 // transaction that it commits, and returns the stored files it let go, which are
 // removed after that. An engine error has undone everything and shows its message.

@@ -45,7 +45,4 @@ void DeleteGroupDtl(const std::shared_ptr<db::Database> &database, const DefectK
 void DeleteCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 void DeleteHistory(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
-// Deletes the defect's Attach rows. Their stored files stay on disk: returned are those
-// that are not the attached file itself, for RemoveUnusedStorageFiles (defects/attachments.h)
-// after the commit.
-QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key);
+// DeleteAttachments: defects/attachments.h.

@@ -188,7 +188,7 @@ TEST_F(AttachmentTest, RemovingDeletesOnlyCopiesNoOtherRowNames) {
   EXPECT_TRUE(QFileInfo(notes).isFile());               // the user's own file
   EXPECT_EQ(stored(), QStringList({"report~1.doc"}));  // still named by defect 2
 
-  RemoveAllAttachments(database, key(2), store());
+  RemoveUnusedStorageFiles(database, store().directory, DeleteAttachments(database, key(2)));
   EXPECT_TRUE(stored().isEmpty());
   EXPECT_EQ(count("Select Count(*) from Attach"), 0);
 }
