@@ -445,12 +445,20 @@ QString DefectEdit::UpdateProgramFileInformation(const DefectKey &target) {
 void DefectEdit::discard() {
   TRACE_ROUTINE("bugdef", "DefectEdit.discard");
   if (reservation_ && !saved_) {
-    // Deleted while its lock is still held, so no other user takes it up meanwhile.
+    // Deleted while its lock is still held, so no other user takes it up meanwhile;
+    // the customers linked to it meanwhile go with it, or the next defect given the
+    // number would name them.
     db::Table &defect = *records_[0].handle;
+    db::Database::Transaction transaction(*database_);
+    database_->execute(QStringLiteral("DELETE FROM CustDef WHERE Product = '") + FixQuote(key_.product) +
+                       QStringLiteral("' AND Release = '") + FixQuote(key_.release) +
+                       QStringLiteral("' AND Program = '") + FixQuote(key_.program) +
+                       QStringLiteral("' AND Defect = ") + QString::number(key_.defect));
     if (defect.state() == db::EditState::Edit)
       defect.deleteRecord();
     else
       DiscardReservation(database_, *reservation_);
+    transaction.commit();
     reservation_.reset();
   }
   for (Record &record : records_)

@@ -8,7 +8,8 @@
 // States: open (editable, or read-only when another user holds the defect) -> saved.
 // A save that fails leaves the edit open with the user's texts, the old records stored
 // and the locks taken again. A new defect is a reservation (defect_numbering.h) until
-// its first save; discard() removes exactly that reservation.
+// its first save; discard() removes exactly that reservation and the customers linked
+// to it meanwhile.
 
 #include "data/defect_key.h"
 #include "data/release_lists.h"
@@ -126,8 +127,9 @@ public:
   // and engine errors pass to the caller with nothing written and the edit open.
   DefectSaveResult save(const EnteredDefectKey &entered);
 
-  // Leaves a new defect unsaved: its reservation, as inserted, is deleted (and nothing
-  // else). Nothing to do for an existing or saved defect.
+  // Leaves a new defect unsaved: its reservation, as inserted, and the customer links
+  // made for it are deleted (and nothing else). Nothing to do for an existing or saved
+  // defect.
   void discard();
 
 private:

@@ -82,6 +82,8 @@ private:
   void TimeEditFocus(QLineEdit *edit);
   void FindFileClick(const QString &prefix);
   void MoveBtnClick();
+  void AddCustomerClick();
+  void CustomerInfoClick();
   void RemoveCustomerClick();
   void RemoveGroupClick();
   void HistoryBtnClick();
@@ -109,6 +111,7 @@ private:
   QListWidget *groupList_ = nullptr;
   QLabel *attachImg_ = nullptr;
   QList<QPushButton *> greyed_;  // the buttons of windows that are not part of the program yet
+  QPushButton *addCustomerBtn_ = nullptr;
   QPushButton *removeCustomerBtn_ = nullptr;
   QPushButton *removeGroupBtn_ = nullptr;
   QPushButton *okBtn_ = nullptr;

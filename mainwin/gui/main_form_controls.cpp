@@ -240,7 +240,7 @@ void TMainForm::CreateActions() {
   helpBtn_ = NewAction(QStringLiteral("&Contents"), Available);
   helpIndexItem_ = NewAction(QStringLiteral("Help &Index"), Available);
   selectBtn_ = NewAction(QStringLiteral("Products && &Releases"), Available, QKeySequence(Qt::CTRL | Qt::Key_R));
-  customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), NotYet);
+  customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), Available);
   groupsBtn_ = NewAction(QStringLiteral("Manage &Groups"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_G));
   userAccessBtn_ = NewAction(QStringLiteral("&User Access"), Available);
   splitBtn_ = NewAction(QStringLiteral("Split Screen"), Available);
@@ -340,6 +340,7 @@ void TMainForm::CreateActions() {
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(userAccessBtn_, &QAction::triggered, this, &TMainForm::UserAccessMenuClick);
+  connect(customersBtn_, &QAction::triggered, this, &TMainForm::CustomersClick);
 }
 
 void TMainForm::CreateMenus() {

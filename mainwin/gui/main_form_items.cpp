@@ -1,5 +1,5 @@
-// The main window's items that create and edit programs, the resources window, the
-// change of one's password and the user access window.
+// The main window's items that create and edit programs, the resources and customers
+// windows, the change of one's password and the user access window.
 
 #include "mainwin/gui/main_form.h"
 
@@ -15,6 +15,8 @@
 #include "security/gui/access_form.h"
 #include "security/gui/chg_pass_form.h"
 #include "security/user_rights.h"
+#include "structure/customers.h"
+#include "structure/gui/customer_form.h"
 #include "structure/gui/program_info_form.h"
 #include "structure/gui/resource_form.h"
 
@@ -161,6 +163,15 @@ void TMainForm::ResourceMenuClick() {
     return;
   TResourceForm resources(sets_.database, this);
   resources.exec();
+  FocusGrid();
+}
+
+void TMainForm::CustomersClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CustomersClick");
+  if (StartupFailed())
+    return;
+  TCustomerForm customers(sets_.database, CustomerInputsOfRun(), this);
+  customers.exec();
   FocusGrid();
 }
 
