@@ -15,20 +15,23 @@ namespace {
 TEST_F(CustomerFixture, TheListFollowsTheProductAndTheBeginningOfTheName) {
   // A customer still being created: its row carries its temporary key.
   product("{2F1C0C4E-7B0A-4C55-9A51-3A3C6F1D2B7E}", "Tracker", 1);
-  insert("Customer", {{"Customer", "O'Neil"}});
+  for (const char *name : {"O'Neil", "émile"})
+    insert("Customer", {{"Customer", QString::fromUtf8(name)}});
   const struct {
     const char *product;
     const char *startsWith;
     bool caseSensitive;
     QStringList listed;  // in key order
   } cases[] = {
-      {"", "", true, {"ACME Labs", "Acme", "Beta", "O'Neil", "acorn"}},
+      {"", "", true, {"ACME Labs", "Acme", "Beta", "O'Neil", "acorn", "émile"}},
       {"", "Ac", true, {"Acme"}},
       {"", "ac", true, {"acorn"}},
       {"", "ac", false, {"ACME Labs", "Acme", "acorn"}},
       {"", "  Ac  ", true, {"Acme"}},
       {"", "O'", true, {"O'Neil"}},
       {"", "Z", false, {}},
+      {"", "É", false, {"émile"}},
+      {"", "É", true, {}},
       {"Tracker", "", true, {"Acme", "Beta"}},
       {"Tracker", "a", false, {"Acme"}},
       {"Editor", "ACO", false, {"acorn"}},
@@ -42,7 +45,7 @@ TEST_F(CustomerFixture, TheListFollowsTheProductAndTheBeginningOfTheName) {
             "Select Customer, Contact, Phone, Fax From Customer  Where  Customer In (Select Customer From CustProd "
             "Where Product = 'Tracker')  And  UPPER(Customer) Like 'AC%'");
   EXPECT_EQ(CustomerCountText(2, 5), "Displaying 2 of 5 Customers");
-  EXPECT_EQ(CustomerCount(database), 5);
+  EXPECT_EQ(CustomerCount(database), 6);
   EXPECT_EQ(CustomerProductChoices(database), QStringList({"(all products)", "Editor", "Tracker"}));
   EXPECT_EQ(CustomersOfProduct(database, "Tracker"), QStringList({"Acme", "Beta"}));
 }
