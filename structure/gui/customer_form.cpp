@@ -61,6 +61,7 @@ void TCustomerForm::FormCreate() {
   customerGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
   customerGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   customerGrid_->verticalHeader()->hide();
+  customerGrid_->setWordWrap(false);
   customerGrid_->horizontalHeader()->setStretchLastSection(true);
   customerGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   customerGrid_->installEventFilter(this);
