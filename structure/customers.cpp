@@ -261,7 +261,8 @@ CustomerEdit::CustomerEdit(std::shared_ptr<db::Database> database, const QString
   customer_->open();
   if (!customer_->findKey({name}))
     throw db::EngineError(db::ErrNoCurrentRecord,
-                          QStringLiteral("The customer \"") + name + QStringLiteral("\" was deleted by another user."));
+                          QStringLiteral("Customer \"") + name +
+                              QStringLiteral("\" no longer exists: it was deleted from the customer list."));
   Lock();
   Read();
 }

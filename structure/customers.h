@@ -109,7 +109,8 @@ class CustomerEdit {
 public:
   // A new customer under a fresh temporary key.
   CustomerEdit(std::shared_ptr<db::Database> database, CustomerInputs inputs);
-  // The customer `name`; ErrRecordNotFound when there is none.
+  // The customer `name`; ErrNoCurrentRecord when there is none (a defect still naming a
+  // deleted customer).
   CustomerEdit(std::shared_ptr<db::Database> database, const QString &name, CustomerInputs inputs);
   ~CustomerEdit();  // discard()
   CustomerEdit(const CustomerEdit &) = delete;

@@ -187,6 +187,12 @@ TEST_F(CustomerFixture, DeleteWaitsForTheCustomerAnotherStationEditsAndKeepsTheD
   EXPECT_EQ(contactOf("Acme"), "(none)");
   EXPECT_EQ(productsOf("Acme"), QStringList());
   EXPECT_EQ(column("Select Customer From CustDef"), QStringList({"Acme"}));
+  try {
+    CustomerEdit info(database, "Acme", inputs());  // "Info..." of the defect that still names it
+    ADD_FAILURE() << "a deleted customer opened";
+  } catch (const db::EngineError &error) {
+    EXPECT_EQ(error.text(), "Customer \"Acme\" no longer exists: it was deleted from the customer list.");
+  }
 }
 
 TEST_F(CustomerFixture, ACustomerAnotherStationEditsOpensReadOnlyAndOneOpenHereIsHeld) {
