@@ -1,7 +1,8 @@
 // One data directory, one SQLite database file in it. The connection is set up for
 // several processes, possibly on several stations through a network share: a rollback
 // journal (WAL needs shared memory that network file systems do not give), writers that
-// wait a bounded time for a busy database, LIKE that respects letter case.
+// wait a bounded time for a busy database, LIKE that respects letter case, UPPER and
+// LOWER that know every letter, not only the unaccented ones.
 
 #include "app/base/call_trace.h"
 #include "data/data_model.h"
@@ -37,6 +38,27 @@ sqlite3 *openConnection(const QString &directory, int flags) {
   return connection;
 }
 
+// UPPER and LOWER as the program turns typed text, so that "UPPER(Customer) Like 'É%'"
+// finds "émile".
+void changeCase(sqlite3_context *context, int, sqlite3_value **arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(arguments[0])),
+                                         sqlite3_value_bytes(arguments[0]));
+  const QByteArray changed = (sqlite3_user_data(context) ? text.toUpper() : text.toLower()).toUtf8();
+  sqlite3_result_text(context, changed.constData(), static_cast<int>(changed.size()), SQLITE_TRANSIENT);
+}
+
+void registerCaseFunctions(sqlite3 *connection) {
+  static int upper = 1;
+  sqlite3_create_function(connection, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upper, changeCase, nullptr,
+                          nullptr);
+  sqlite3_create_function(connection, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, changeCase, nullptr,
+                          nullptr);
+}
+
 // Settings of every connection. The journal mode is a property of the file, the rest
 // of the connection.
 void configure(DatabaseImpl &impl) {
@@ -44,6 +66,7 @@ void configure(DatabaseImpl &impl) {
   impl.exec(QStringLiteral("PRAGMA journal_mode=TRUNCATE"));
   impl.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
   impl.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+  registerCaseFunctions(impl.connection);
   // The joins of the lists seek the same index pages over and over within one read.
   impl.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(CacheSizeKb));
 }

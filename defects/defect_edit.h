@@ -8,8 +8,8 @@
 // States: open (editable, or read-only when another user holds the defect) -> saved.
 // A save that fails leaves the edit open with the user's texts, the old records stored
 // and the locks taken again. A new defect is a reservation (defect_numbering.h) until
-// its first save; discard() removes exactly that reservation and the group and customer
-// rows given to it.
+// its first save; discard() removes exactly that reservation and the attachment, group
+// and customer rows given to it.
 
 #include "data/defect_key.h"
 #include "data/release_lists.h"

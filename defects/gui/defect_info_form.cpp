@@ -1,6 +1,7 @@
 #include "defects/gui/defect_info_form.h"
 
 #include "app/base/call_trace.h"
+#include "app/base/clock.h"
 #include "app/base/ui_services.h"
 #include "app/gui/calendar_form.h"
 #include "app/gui/dialog_buttons.h"
@@ -18,7 +19,10 @@
 #include "defects/gui/defect_hist_form.h"
 #include "structure/defect_cascade.h"
 #include "structure/file_info.h"
+#include "structure/customers.h"
 #include "structure/gui/copy_rel_form.h"
+#include "structure/gui/cust_edit_form.h"
+#include "structure/gui/cust_sel_form.h"
 #include "structure/gui/group_add_form.h"
 
 #include <QCheckBox>
@@ -119,6 +123,11 @@ QPlainTextEdit *NamedMemo(const char *name, QWidget *parent) {
 int FieldWidth(const char *control) {
   const DefectControlField *row = FindDefectControl(QLatin1String(control));
   return row ? db::TextFieldWidth(QLatin1String(row->table), QLatin1String(row->field)) : 0;
+}
+
+// The customer windows follow the editor's user; their "(Expired)" the program's clock.
+CustomerInputs CustomerWindowInputs(const DefectEditInputs &inputs) {
+  return {inputs.hasRight, [] { return CurrentDate(); }};
 }
 
 }  // namespace
@@ -320,13 +329,14 @@ QWidget *TDefectInfoForm::CreateOriginPage() {
   custList_ = new QListWidget(customers);
   custList_->setObjectName(QStringLiteral("CustList"));
   custList_->setMaximumHeight(70);
-  QPushButton *addBtn = NamedButton(QStringLiteral("Add..."), "AddCustomerBtn", customers);
+  addCustomerBtn_ = NamedButton(QStringLiteral("Add..."), "AddCustomerBtn", customers);
   removeCustomerBtn_ = NamedButton(QStringLiteral("Remove"), "RemoveCustomerBtn", customers);
   QPushButton *infoBtn = NamedButton(QStringLiteral("Info..."), "CustomerInfoBtn", customers);
-  greyed_ << addBtn << infoBtn;
+  connect(addCustomerBtn_, &QPushButton::clicked, this, &TDefectInfoForm::AddCustomerClick);
   connect(removeCustomerBtn_, &QPushButton::clicked, this, &TDefectInfoForm::RemoveCustomerClick);
+  connect(infoBtn, &QPushButton::clicked, this, &TDefectInfoForm::CustomerInfoClick);
   auto *customerButtons = new QVBoxLayout;
-  for (QPushButton *button : {addBtn, removeCustomerBtn_, infoBtn})
+  for (QPushButton *button : {addCustomerBtn_, removeCustomerBtn_, infoBtn})
     customerButtons->addWidget(button);
   auto *customerRow = new QHBoxLayout(customers);
   customerRow->addWidget(custList_, 1);
@@ -504,6 +514,7 @@ void TDefectInfoForm::EnableControls() {
   defectEdit_->setReadOnly(!edit_->controlEnabled(QStringLiteral("Defect")));
   moveBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("MoveBtn")));
   okBtn_->setEnabled(edit_->saveAllowed());
+  addCustomerBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("CustList")));
   removeCustomerBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("CustList")));
   addGroupBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("GroupList")));
   removeGroupBtn_->setEnabled(edit_->controlEnabled(QStringLiteral("GroupList")));
@@ -605,6 +616,24 @@ void TDefectInfoForm::MoveBtnClick() {
   progName_->clear();
   progName_->addItems(programs);
   progName_->setCurrentIndex(std::max(0, static_cast<int>(programs.indexOf(program))));
+}
+
+void TDefectInfoForm::AddCustomerClick() {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.AddCustomerClick");
+  TCustSelForm select(database_, edit_->openingKey(), CustomerWindowInputs(inputs_), this);
+  if (select.exec() == QDialog::Accepted)
+    FillKeyedLists();
+}
+
+void TDefectInfoForm::CustomerInfoClick() {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.CustomerInfoClick");
+  if (!custList_->currentItem()) {
+    Ui().warn(QStringLiteral("A customer has not been selected."));
+    return;
+  }
+  TCustEditForm editor(database_, custList_->currentItem()->text(), CustomerWindowInputs(inputs_), this);
+  if (editor.opened())
+    editor.exec();
 }
 
 void TDefectInfoForm::RemoveCustomerClick() {

@@ -85,6 +85,8 @@ private:
   void TimeEditFocus(QLineEdit *edit);
   void FindFileClick(const QString &prefix);
   void MoveBtnClick();
+  void AddCustomerClick();
+  void CustomerInfoClick();
   void RemoveCustomerClick();
   void AddGroupClick();
   void RemoveGroupClick();
@@ -115,6 +117,7 @@ private:
   QPushButton *attachBtn_ = nullptr;
   QLabel *attachImg_ = nullptr;
   QList<QPushButton *> greyed_;  // the buttons of windows that are not part of the program yet
+  QPushButton *addCustomerBtn_ = nullptr;
   QPushButton *removeCustomerBtn_ = nullptr;
   QPushButton *addGroupBtn_ = nullptr;
   QPushButton *removeGroupBtn_ = nullptr;

@@ -288,6 +288,7 @@ private:
   void EditCurrentDefect();
   void EditDefect(const DefectKey &key, std::optional<DefectKey> reservation);
   void ResourceMenuClick();
+  void CustomersClick();
   void ChangePasswordMenuClick();
   void UserAccessMenuClick();
   void GroupsMenuClick();

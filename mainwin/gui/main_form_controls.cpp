@@ -241,7 +241,7 @@ void TMainForm::CreateActions() {
   helpBtn_ = NewAction(QStringLiteral("&Contents"), Available);
   helpIndexItem_ = NewAction(QStringLiteral("Help &Index"), Available);
   selectBtn_ = NewAction(QStringLiteral("Products && &Releases"), Available, QKeySequence(Qt::CTRL | Qt::Key_R));
-  customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), NotYet);
+  customersBtn_ = NewAction(QStringLiteral("Manage C&ustomers"), Available);
   groupsBtn_ = NewAction(QStringLiteral("Manage &Groups"), Available, QKeySequence(Qt::CTRL | Qt::Key_G));
   userAccessBtn_ = NewAction(QStringLiteral("&User Access"), Available);
   splitBtn_ = NewAction(QStringLiteral("Split Screen"), Available);
@@ -341,6 +341,7 @@ void TMainForm::CreateActions() {
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(userAccessBtn_, &QAction::triggered, this, &TMainForm::UserAccessMenuClick);
+  connect(customersBtn_, &QAction::triggered, this, &TMainForm::CustomersClick);
   connect(groupsBtn_, &QAction::triggered, this, &TMainForm::GroupsMenuClick);
   connect(addToGroupBtn_, &QAction::triggered, this, &TMainForm::AddGroupBtnClick);
 }

@@ -1,6 +1,6 @@
-// The main window's items that create and edit programs, the resources and groups
-// windows, adding defects to a group, the change of one's password and the user access
-// window.
+// The main window's items that create and edit programs, the resources, customers and
+// groups windows, adding defects to a group, the change of one's password and the user
+// access window.
 
 #include "mainwin/gui/main_form.h"
 
@@ -16,6 +16,8 @@
 #include "security/gui/access_form.h"
 #include "security/gui/chg_pass_form.h"
 #include "security/user_rights.h"
+#include "structure/customers.h"
+#include "structure/gui/customer_form.h"
 #include "structure/gui/group_add_form.h"
 #include "structure/gui/group_view_form.h"
 #include "structure/gui/program_info_form.h"
@@ -193,6 +195,15 @@ void TMainForm::AddGroupBtnClick() {
   }
   TGroupAddForm add(sets_.database, CurProduct(), CurRelease(), defects, this);
   add.exec();
+  FocusGrid();
+}
+
+void TMainForm::CustomersClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CustomersClick");
+  if (StartupFailed())
+    return;
+  TCustomerForm customers(sets_.database, CustomerInputsOfRun(), this);
+  customers.exec();
   FocusGrid();
 }
 

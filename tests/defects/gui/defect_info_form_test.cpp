@@ -227,3 +227,52 @@ TEST_F(DefectInfoFormTest, NextOntoADefectDeletedMeanwhileStaysOnTheCurrentOne) 
   EXPECT_EQ(form->edit().openingKey(), key(5));
   EXPECT_TRUE(form->edit().saveAllowed());
 }
+
+TEST_F(DefectInfoFormTest, ACustomerOfTheProductIsAddedAndShownAndGoesWithANewDefectLeftUnsaved) {
+  addDefect(5);
+  for (const char *customer : {"Acme", "Beta"}) {
+    insert("Customer", {{"Customer", customer}});
+    insert("CustProd", {{"Customer", customer}, {"Product", "Tracker"}});
+  }
+  // A customer another station is still creating.
+  insert("CustProd", {{"Customer", "{2F1C0C4E-7B0A-4C55-9A51-3A3C6F1D2B7E}"}, {"Product", "Tracker"}});
+  auto form = open(key(5));
+  QStringList offered;
+  WhenModalShown([&offered](QWidget &select) {
+    EXPECT_EQ(select.windowTitle(), "Add Customer to Defect");
+    auto *list = select.findChild<QListWidget *>("CustomerList");
+    for (int row = 0; row < list->count(); ++row)
+      offered << list->item(row)->text();
+    list->setCurrentRow(1);
+    select.findChild<QPushButton *>("AddBtn")->click();
+  });
+  click(*form, "AddCustomerBtn");
+  EXPECT_EQ(offered, QStringList({"Acme", "Beta"}));
+  auto *custList = control<QListWidget>(*form, "CustList");
+  ASSERT_EQ(custList->count(), 1);
+  EXPECT_EQ(custList->item(0)->text(), "Beta");
+
+  QString shown;
+  WhenModalShown([&shown](QWidget &editor) {
+    EXPECT_EQ(editor.windowTitle(), "Customer Information");
+    shown = editor.findChild<QLineEdit *>("Customer")->text();
+    EXPECT_TRUE(editor.findChild<QLineEdit *>("Customer")->isReadOnly());
+    editor.findChild<QPushButton *>("CancelBtn")->click();
+  });
+  click(*form, "CustomerInfoBtn");
+  EXPECT_EQ(shown, "Beta");
+  click(*form, "OKBtn");
+  EXPECT_EQ(history(key(5)), QStringList({"Customers|Added||Beta"}));
+  EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
+
+  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  {
+    auto fresh = open(key(reserved.defect), reserved);
+    WhenModalShown([](QWidget &select) { select.findChild<QPushButton *>("AddBtn")->click(); });
+    click(*fresh, "AddCustomerBtn");
+    EXPECT_EQ(control<QListWidget>(*fresh, "CustList")->count(), 1);
+    click(*fresh, "CancelBtn");
+  }
+  // The number's next defect does not inherit the customer.
+  EXPECT_EQ(count("Select Count(*) from CustDef"), 1);
+}

@@ -1,4 +1,4 @@
-// New Item, Edit Item and Manage Resources of the main window, through the windows
+// New Item, Edit Item, Manage Resources and Manage Customers of the main window, through the windows
 // they open: programs created and edited from the program view, defects from the defect
 // view, and the messages when there is nothing to work on.
 
@@ -145,6 +145,20 @@ TEST_F(MainFormItemsTest, ManageResourcesAddsAResourceWithItsAddress) {
   resources.open();
   ASSERT_TRUE(resources.findKey({"Pat Doe"}));
   EXPECT_EQ(resources.asString("EMailAddr"), "p@example.com");
+}
+
+TEST_F(MainFormItemsTest, ManageCustomersOpensTheCustomerList) {
+  seedRelease();
+  start();
+  QString caption;
+  WhenModalShown([&caption](QWidget &customers) {
+    caption = customers.windowTitle();
+    customers.findChild<QPushButton *>("CloseBtn")->click();
+  });
+  QAction *customers = item("Manage C&ustomers");
+  ASSERT_TRUE(customers->isEnabled());
+  customers->trigger();
+  EXPECT_EQ(caption, "Manage Customers");
 }
 
 }  // namespace

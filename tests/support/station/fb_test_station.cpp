@@ -10,6 +10,9 @@
 //   execute STATEMENT             run a local-SQL statement; answers the rows changed
 //   hold    MS                    take the database's write lock, answer, hold it MS
 //                                 milliseconds, let it go and answer "released"
+//   holdinsert MS TABLE FIELD=VALUE...
+//                                 as hold, with the record inserted (not yet committed)
+//                                 before the first answer
 //   quit
 // Replies: "ok", a number, or "error CODE TEXT". It answers "ready" once the data
 // directory is open, and holds what it has (its locks) until it ends.
@@ -38,6 +41,22 @@ db::Table &table(const QString &name) {
   return *slot;
 }
 
+// words: TABLE FIELD=VALUE...
+void insertRecord(const QStringList &words) {
+  db::Table &t = table(words.value(0));
+  t.insert();
+  try {
+    for (int i = 1; i < words.size(); ++i) {
+      const int equals = words[i].indexOf(QLatin1Char('='));
+      t.setValue(words[i].left(equals), words[i].mid(equals + 1));
+    }
+    t.post();
+  } catch (...) {
+    t.cancel();
+    throw;
+  }
+}
+
 QString carryOut(const QStringList &words) {
   const QString command = words.value(0);
   if (command == QLatin1String("edit")) {
@@ -59,19 +78,16 @@ QString carryOut(const QStringList &words) {
     return QStringLiteral("ok");
   }
   if (command == QLatin1String("insert")) {
-    db::Table &t = table(words.value(1));
-    t.insert();
-    try {
-      for (int i = 2; i < words.size(); ++i) {
-        const int equals = words[i].indexOf(QLatin1Char('='));
-        t.setValue(words[i].left(equals), words[i].mid(equals + 1));
-      }
-      t.post();
-    } catch (...) {
-      t.cancel();
-      throw;
-    }
+    insertRecord(words.mid(1));
     return QStringLiteral("ok");
+  }
+  if (command == QLatin1String("holdinsert")) {
+    db::Database::Transaction transaction(*database);
+    insertRecord(words.mid(2));
+    std::cout << "ok" << std::endl;
+    QThread::msleep(words.value(1).toULong());
+    transaction.commit();
+    return QStringLiteral("released");
   }
   if (command == QLatin1String("hold")) {
     db::Database::Transaction transaction(*database);
