@@ -20,18 +20,16 @@ const QString Locked = QStringLiteral("error 10241 Record locked by another user
 class LockSetTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Table defects(database, QStringLiteral("Defect"));
-    defects.open();
     // Two programs of one release, and the same program name in a second release.
     for (const auto &[release, program, number] :
-         {std::tuple{"1.0", "Editor", 1}, std::tuple{"1.0", "Viewer", 2}, std::tuple{"2.0", "Editor", 3}}) {
-      defects.insert();
-      defects.setValue(QStringLiteral("Product"), QStringLiteral("Acme"));
-      defects.setValue(QStringLiteral("Release"), QString::fromLatin1(release));
-      defects.setValue(QStringLiteral("Program"), QString::fromLatin1(program));
-      defects.setValue(QStringLiteral("Defect"), number);
-      defects.post();
-    }
+         {std::tuple{"1.0", "Editor", 1}, std::tuple{"1.0", "Viewer", 2}, std::tuple{"2.0", "Editor", 3}})
+      addDefect(release, program, number);
+  }
+
+  void addDefect(const char *release, const char *program, int number) {
+    InsertRecord(database, QStringLiteral("Defect"),
+                 {{"Product", QStringLiteral("Acme")}, {"Release", QString::fromLatin1(release)},
+                  {"Program", QString::fromLatin1(program)}, {"Defect", number}});
   }
 
   int defectCount() {
@@ -62,16 +60,7 @@ protected:
   }
 
   QString insertDefect(const char *release, const char *program, int number) {
-    return tryHere([&] {
-      Table defects(database, QStringLiteral("Defect"));
-      defects.open();
-      defects.insert();
-      defects.setValue(QStringLiteral("Product"), QStringLiteral("Acme"));
-      defects.setValue(QStringLiteral("Release"), QString::fromLatin1(release));
-      defects.setValue(QStringLiteral("Program"), QString::fromLatin1(program));
-      defects.setValue(QStringLiteral("Defect"), number);
-      defects.post();
-    });
+    return tryHere([&] { addDefect(release, program, number); });
   }
 
   TempDataDirectory directory;

@@ -92,13 +92,7 @@ protected:
   QString storeDir() const { return data.path() + "/Attach"; }
   AttachmentStore store(bool copyFiles = true) const { return {storeDir(), copyFiles, false}; }
 
-  QString file(const QString &name, const QByteArray &bytes) {
-    const QString path = own.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
+  QString file(const QString &name, const QByteArray &bytes) { return WriteTestFile(own.filePath(name), bytes); }
 
   QStringList stored() const { return QDir(storeDir()).entryList(QDir::Files, QDir::Name); }
 

@@ -37,13 +37,8 @@ protected:
   }
 
   // A stored record of the table with the fields given.
-  void insert(const QString &table, const std::initializer_list<std::pair<const char *, QVariant>> &fields) {
-    db::Table t(database, table);
-    t.open();
-    t.insert();
-    for (const auto &[field, value] : fields)
-      t.setValue(field, value);
-    t.post();
+  void insert(const QString &table, std::initializer_list<std::pair<const char *, QVariant>> fields) {
+    InsertRecord(database, table, fields);
   }
 
   // A defect of App.exe with its four records, as the editor saves one.

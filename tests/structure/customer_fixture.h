@@ -28,13 +28,8 @@ protected:
     product("acorn", "Editor", 2);
   }
 
-  void insert(const QString &table, const std::initializer_list<std::pair<const char *, QVariant>> &fields) {
-    db::Table t(database, table);
-    t.open();
-    t.insert();
-    for (const auto &[field, value] : fields)
-      t.setValue(field, value);
-    t.post();
+  void insert(const QString &table, std::initializer_list<std::pair<const char *, QVariant>> fields) {
+    InsertRecord(database, table, fields);
   }
 
   void product(const QString &customer, const QString &name, int licenses) {

@@ -5,8 +5,11 @@
 #include "data/engine.h"
 
 #include <QTemporaryDir>
+#include <QVariant>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class TempDataDirectory {
 public:
@@ -19,3 +22,10 @@ private:
   QTemporaryDir folder_;
   std::shared_ptr<db::Database> database_;
 };
+
+// Stores a record of the table with the fields given, the others left empty.
+void InsertRecord(const std::shared_ptr<db::Database> &database, const QString &table,
+                  std::initializer_list<std::pair<const char *, QVariant>> fields);
+
+// Writes a file with the bytes given (failing the test when it cannot) and returns its path.
+QString WriteTestFile(const QString &path, const QByteArray &bytes);

@@ -63,13 +63,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(Prefs().attachmentLocation));
   }
 
-  QString file(const QString &name, const QByteArray &bytes) {
-    const QString path = own.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-  }
+  QString file(const QString &name, const QByteArray &bytes) { return WriteTestFile(own.filePath(name), bytes); }
 
   QStringList stored() const { return QDir(Prefs().attachmentLocation).entryList(QDir::Files, QDir::Name); }
 
