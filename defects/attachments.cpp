@@ -3,6 +3,7 @@
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/settings.h"
+#include "data/data_model.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/statements.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-// FileName and StorageFile hold full paths of at most this many characters.
-constexpr int PathWidth = 255;
 // FileSize is a 32-bit whole number.
 constexpr qint64 LargestFileSize = 0x7FFFFFFF;
 constexpr int ShortNameLength = 8;
@@ -126,6 +125,10 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
       reason = SystemError(errno);
       break;
     }
+    if (copied == 0 && kernelCopy && written == 0) {
+      kernelCopy = false;  // some file systems copy nothing this way: read and write
+      continue;
+    }
     if (copied == 0) {
       done = true;
       break;
@@ -134,6 +137,12 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     // at the end to wait for.
     ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
     written += copied;
+  }
+  // A copy that came out shorter than its source is no copy.
+  struct stat source_status;
+  if (done && ::fstat(in, &source_status) == 0 && source_status.st_size != written) {
+    reason = QStringLiteral("only %1 of its %2 bytes were copied").arg(written).arg(qint64(source_status.st_size));
+    done = false;
   }
   // The row that names the copy is committed after this; the copy must be whole by then.
   if (done && ::fdatasync(out) != 0) {
@@ -231,11 +240,12 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
               QStringLiteral(" cannot be attached: it is 2 GB or larger, and attachments must be smaller."));
     return AttachOutcome::Refused;
   }
-  if (path.size() > PathWidth) {
+  const int fileNameWidth = db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("FileName"));
+  if (path.size() > fileNameWidth) {
     Ui().warn(QStringLiteral("The file ") + Quoted(path) +
               QStringLiteral(" cannot be attached: its full name is longer than %1 characters. Move or rename it "
                              "and attach it again.")
-                  .arg(PathWidth));
+                  .arg(fileNameWidth));
     return AttachOutcome::Refused;
   }
   const QString alreadyAttached = QStringLiteral("A file by this name is already attached to this defect.");
@@ -261,12 +271,13 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
           "attachments already exist."));
       return AttachOutcome::Refused;
     }
-    if (storage.size() > PathWidth) {
+    const int storageWidth = db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile"));
+    if (storage.size() > storageWidth) {
       QFile::remove(storage);
       Ui().warn(QStringLiteral("The file ") + Quoted(path) +
                 QStringLiteral(" cannot be attached: the full name of its copy in the attachment directory would be "
                                "longer than %1 characters. Choose a shorter Attachments Location or file name.")
-                    .arg(PathWidth));
+                    .arg(storageWidth));
       return AttachOutcome::Refused;
     }
     QString reason;
@@ -385,6 +396,19 @@ void RemoveAttachments(const std::shared_ptr<db::Database> &database, const Defe
       storageFiles << storage;
   }
   RemoveUnusedStorageFiles(database, store.directory, storageFiles);
+}
+
+void AttachFilesToDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key,
+                         const QStringList &files, const AttachmentStore &store) {
+  TRACE_ROUTINE("attach", "AttachFilesToDefect");
+  ScopedBusyCursor busy;
+  for (const QString &file : files) {
+    try {
+      AttachFileToDefect(database, key, file, store);
+    } catch (const db::EngineError &error) {
+      db::ShowEngineError(error);
+    }
+  }
 }
 
 QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key) {

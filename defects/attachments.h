@@ -78,6 +78,10 @@ enum class AttachOutcome { Attached, AlreadyAttached, Refused };
 AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key,
                                  const QString &file, const AttachmentStore &store,
                                  int nameLimit = UniqueNameLimit);
+// Attaches each file in turn (files dropped or chosen together), the hourglass shown;
+// an engine error on one is shown and the others still go.
+void AttachFilesToDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key,
+                         const QStringList &files, const AttachmentStore &store);
 
 // One attachment as the attachment window lists it.
 struct AttachmentEntry {

@@ -130,6 +130,7 @@ AttachOutcome AttachCapture(const std::shared_ptr<db::Database> &database, const
   std::optional<QTemporaryDir> ownFolder;
   QString reason;
   bool saved = false;
+  bool created = false;  // a file of the user's name that this capture made
   if (store.copyFiles) {
     // Written where only this user can reach it, under the bare name, and gone once
     // the store holds its copy: no file of the user's is touched.
@@ -147,7 +148,7 @@ AttachOutcome AttachCapture(const std::shared_ptr<db::Database> &database, const
         return AttachOutcome::Refused;
       saved = !bytes.isEmpty() && WriteFileAtomically(path, bytes, &reason);
     } else {
-      saved = !bytes.isEmpty() && WriteNewFile(path, bytes, reason);
+      saved = created = !bytes.isEmpty() && WriteNewFile(path, bytes, reason);
     }
   }
   if (!saved) {
@@ -157,5 +158,17 @@ AttachOutcome AttachCapture(const std::shared_ptr<db::Database> &database, const
     return AttachOutcome::Refused;
   }
   Ui().beep(BeepKind::Default);
-  return AttachFileToDefect(database, key, path, store);  // the own folder goes with its file
+  // The own folder goes with its file; a file made under the user's name stays only
+  // when a row names it.
+  AttachOutcome outcome = AttachOutcome::Refused;
+  try {
+    outcome = AttachFileToDefect(database, key, path, store);
+  } catch (...) {
+    if (created)
+      QFile::remove(path);
+    throw;
+  }
+  if (created && outcome != AttachOutcome::Attached)
+    QFile::remove(path);
+  return outcome;
 }

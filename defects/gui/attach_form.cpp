@@ -44,7 +44,8 @@ constexpr int TitleLength = 64;
 const char *const StyleCaptions[] = {"Large Icons", "Small Icons", "List", "Details"};
 const char *const StyleNames[] = {"LargeIconsBtn", "SmallIconsBtn", "ListBtn", "DetailsBtn"};
 
-// The local files a drag carries; empty when it carries anything else.
+}  // namespace
+
 QStringList DroppedFiles(const QMimeData *data) {
   QStringList files;
   if (!data || !data->hasUrls())
@@ -56,8 +57,6 @@ QStringList DroppedFiles(const QMimeData *data) {
   }
   return files;
 }
-
-}  // namespace
 
 TAttachForm::TAttachForm(std::shared_ptr<db::Database> database, const DefectKey &key, bool permission,
                          QWidget *parent)
@@ -107,6 +106,8 @@ void TAttachForm::FormCreate() {
   for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(iconView_),
                                   static_cast<QAbstractItemView *>(detailView_)}) {
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The views share one selection: an entry is selected whole, whichever shows it.
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
@@ -288,16 +289,7 @@ void TAttachForm::AttachFiles(const QStringList &files) {
   TRACE_ROUTINE("attach", "TAttachForm.AttachFiles");
   if (!permission_)
     return;
-  {
-    ScopedBusyCursor busy;
-    for (const QString &file : files) {
-      try {
-        AttachFileToDefect(database_, key_, file, store_);
-      } catch (const db::EngineError &error) {
-        db::ShowEngineError(error);
-      }
-    }
-  }
+  AttachFilesToDefect(database_, key_, files, store_);
   FillList();
 }
 

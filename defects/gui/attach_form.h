@@ -20,6 +20,7 @@ class QCheckBox;
 class QItemSelectionModel;
 class QLabel;
 class QListView;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -32,6 +33,9 @@ class Database;
 
 // The view styles of "Attachment List Style".
 enum AttachmentListStyle { LargeIcons = 0, SmallIcons = 1, ListStyle = 2, Details = 3 };
+
+// The local files a drag from the desktop carries; empty when it carries anything else.
+QStringList DroppedFiles(const QMimeData *data);
 
 class TAttachForm : public QDialog {
   Q_OBJECT

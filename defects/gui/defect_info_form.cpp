@@ -28,8 +28,6 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -653,7 +651,7 @@ void TDefectInfoForm::RemoveCustomerClick() {
 void TDefectInfoForm::AddGroupClick() {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.AddGroupClick");
   const DefectKey &key = edit_->openingKey();
-  TGroupAddForm add(database_, key.product, key.release, {key}, this);
+  TGroupAddForm add(database_, key.product, key.release, GroupAddition{key, {}, edit_->newDefect()}, this);
   if (add.exec() == QDialog::Accepted)
     FillKeyedLists();
 }
@@ -694,28 +692,17 @@ void TDefectInfoForm::AttachBtnClick() {
 }
 
 void TDefectInfoForm::dragEnterEvent(QDragEnterEvent *event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (edit_ && attachBtn_->isEnabled() && !urls.isEmpty() &&
-      std::all_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+  if (edit_ && attachBtn_->isEnabled() && !DroppedFiles(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
 void TDefectInfoForm::dropEvent(QDropEvent *event) {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.DropFiles");
-  if (!edit_ || !attachBtn_->isEnabled())
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (!edit_ || !attachBtn_->isEnabled() || files.isEmpty())
     return;
   event->acceptProposedAction();
-  const AttachmentStore store = AttachmentStoreOfRun();
-  {
-    ScopedBusyCursor busy;
-    for (const QUrl &url : event->mimeData()->urls()) {
-      try {
-        AttachFileToDefect(database_, edit_->openingKey(), url.toLocalFile(), store);
-      } catch (const db::EngineError &error) {
-        db::ShowEngineError(error);
-      }
-    }
-  }
+  AttachFilesToDefect(database_, edit_->openingKey(), files, AttachmentStoreOfRun());
   attachImg_->setVisible(edit_->hasAttachments());
 }
 

@@ -75,6 +75,13 @@ TEST_F(CaptureTest, WithoutCopiesAnExistingFileIsReplacedOnlyWhenTheUserSaysSo) 
   // A new name is written without a question, as a bitmap when that is the type.
   EXPECT_EQ(AttachCapture(database, key(1), picture(), "second", store, {CaptureBitmap, 80}), AttachOutcome::Attached);
   EXPECT_EQ(QImage(storeDir() + "/second.BMP").size(), QSize(40, 30));
+
+  // A capture whose row cannot be written leaves no file behind under the user's name.
+  const QString deep = storeDir() + "/" + QString(200, 'd');
+  ASSERT_TRUE(QDir().mkpath(deep));
+  const QString tooLong = deep + "/" + QString(60, 'c') + ".JPG";
+  EXPECT_EQ(AttachCapture(database, key(1), picture(), tooLong, store, {CaptureJpeg, 80}), AttachOutcome::Refused);
+  EXPECT_FALSE(QFileInfo::exists(tooLong));
 }
 
 }  // namespace

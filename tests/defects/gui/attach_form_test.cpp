@@ -135,8 +135,20 @@ TEST_F(AttachFormTest, FilesAddedThroughTheDialogAreListedOpenedAndRemoved) {
   EXPECT_EQ(stored(), QStringList({"Empty~1.log", "dropped~1.txt"}));
   EXPECT_TRUE(QFileInfo(notes).isFile());
 
-  // The view style and the paths box are kept for the next time.
+  // In the other styles a click on an entry selects it for the buttons as well.
   control<QAbstractButton>(form, "ListBtn")->click();
+  ASSERT_TRUE(ShowExposed(form));
+  auto *icons = control<QListView>(form, "AttachIcons");
+  const QPoint entry = icons->visualRect(icons->model()->index(0, 0)).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, entry, icons->viewport()->mapToGlobal(entry), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(icons->viewport(), &click);
+  }
+  EXPECT_TRUE(control<QPushButton>(form, "OpenBtn")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(form, "RemoveBtn")->isEnabled());
+
+  // The view style and the paths box are kept for the next time.
   control<QPushButton>(form, "CloseBtn")->click();
   EXPECT_EQ(ReadSetting(reg::AttachmentListStyle), ListStyle);
   EXPECT_TRUE(ReadSetting(reg::ShowAttachmentPaths));
