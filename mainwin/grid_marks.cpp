@@ -60,6 +60,16 @@ QList<int> GridMarks::markedRows() const {
   return found;
 }
 
+namespace {
+
+DefectKey DefectKeyAt(db::DataSet &rows, int row) {
+  rows.moveTo(row);
+  return {rows.asString(QStringLiteral("Product")), rows.asString(QStringLiteral("Release")),
+          rows.asString(QStringLiteral("Program")), rows.asInteger(QStringLiteral("Defect"))};
+}
+
+}  // namespace
+
 QList<DefectKey> MarkedDefectKeys(db::DataSet &rows, const GridMarks &marks) {
   TRACE_ROUTINE("bugmain", "MarkedDefectKeys");
   if (!rows.isOpen() || rows.isEmpty())
@@ -68,21 +78,19 @@ QList<DefectKey> MarkedDefectKeys(db::DataSet &rows, const GridMarks &marks) {
   QList<int> marked = marks.markedRows();
   if (marked.isEmpty() && current >= 0)
     marked.append(current);
-  const QStringList fields = rows.fieldNames();
-  const int product = static_cast<int>(fields.indexOf(QStringLiteral("Product")));
-  const int release = static_cast<int>(fields.indexOf(QStringLiteral("Release")));
-  const int program = static_cast<int>(fields.indexOf(QStringLiteral("Program")));
-  const int defect = static_cast<int>(fields.indexOf(QStringLiteral("Defect")));
   QList<DefectKey> keys;
   keys.reserve(marked.size());
-  for (int row : marked) {
-    if (row >= rows.recordCount())
-      continue;
-    rows.moveTo(row);
-    keys.append({rows.value(product).toString(), rows.value(release).toString(), rows.value(program).toString(),
-                 rows.value(defect).toLongLong()});
-  }
+  for (int row : marked)
+    if (row < rows.recordCount())
+      keys.append(DefectKeyAt(rows, row));
   if (current >= 0)
     rows.moveTo(current);
   return keys;
+}
+
+std::optional<DefectKey> CurrentDefectKey(db::DataSet &rows) {
+  TRACE_ROUTINE("bugmain", "CurrentDefectKey");
+  if (!rows.isOpen() || rows.isEmpty() || rows.recordNumber() < 0)
+    return std::nullopt;
+  return DefectKeyAt(rows, rows.recordNumber());
 }

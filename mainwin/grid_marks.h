@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -42,3 +43,5 @@ private:
 // list order, else the current row; none when the rows are closed or empty, or have no
 // current row. The rows' current record stays where it was.
 QList<DefectKey> MarkedDefectKeys(db::DataSet &rows, const GridMarks &marks);
+// The defect of the current row alone; none when there is no current row.
+std::optional<DefectKey> CurrentDefectKey(db::DataSet &rows);

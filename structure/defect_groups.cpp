@@ -137,7 +137,7 @@ bool RemoveGroupMember(const std::shared_ptr<db::Database> &database, const QStr
 }
 
 int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QString &product,
-                      const QString &release, const QString &group, const QList<DefectKey> &defects) {
+                      const QString &release, const QString &group, const GroupAddition &addition) {
   TRACE_ROUTINE("groupadd", "TGroupAddForm.AddDefectToGroup");
   int added = 0;
   int members = 0;
@@ -154,9 +154,16 @@ int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QStri
     stored.open();
     db::Table rows(database, MemberTable);
     rows.open();
+    const DefectKey &current = addition.current;
+    if (rows.findKey({current.product, current.release, current.program, current.defect, group})) {
+      Ui().inform(QStringLiteral("The defect is already part of the selected group."));
+      return 0;
+    }
+    const QList<DefectKey> defects = addition.marked.isEmpty() ? QList<DefectKey>{current} : addition.marked;
     for (const DefectKey &key : defects) {
       Q_ASSERT(key.product == product && key.release == release);
-      if (!stored.findKey({key.product, key.release, key.program, key.defect})) {
+      const bool unsaved = addition.currentUnsaved && key == current;
+      if (!unsaved && !stored.findKey({key.product, key.release, key.program, key.defect})) {
         missing = key;
         continue;
       }

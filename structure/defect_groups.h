@@ -63,10 +63,20 @@ bool DeleteGroup(const std::shared_ptr<db::Database> &database, const QString &p
 bool RemoveGroupMember(const std::shared_ptr<db::Database> &database, const QString &product,
                        const QString &release, const QString &group, const std::optional<GroupMember> &member);
 
+// What Add puts into a group: the current defect decides first (already a member: "The
+// defect is already part of the selected group." and nothing is added); then the marked
+// defects join, or the current one alone when none is marked.
+struct GroupAddition {
+  DefectKey current;
+  QList<DefectKey> marked;
+  // The current defect is the editor's new one, not stored before its first save.
+  bool currentUnsaved = false;
+};
+
 // Add: puts each defect (of the group's release) into the group under its own key, in
 // one transaction, leaving out those already members and those no longer stored.
 // Returns how many were added. None added says why: "The defect is already part of the
 // selected group." when members were left out, that the defect could not be found when
 // it was deleted, and that the group is gone when another station deleted it.
 int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QString &product,
-                      const QString &release, const QString &group, const QList<DefectKey> &defects);
+                      const QString &release, const QString &group, const GroupAddition &addition);

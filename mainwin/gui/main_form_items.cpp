@@ -18,6 +18,7 @@
 #include "security/user_rights.h"
 #include "structure/customers.h"
 #include "structure/gui/customer_form.h"
+#include "mainwin/grid_marks.h"
 #include "structure/gui/group_add_form.h"
 #include "structure/gui/group_view_form.h"
 #include "structure/gui/program_info_form.h"
@@ -187,13 +188,14 @@ void TMainForm::AddGroupBtnClick() {
   if (StartupFailed() || mode_ != MainViewMode::Defects || !UserHasRights(Right::DefectGroups))
     return;
   // The list stays as it is meanwhile: the dialog is modal, and adding moves no row.
-  const QList<DefectKey> defects = MarkedDefects();
-  if (defects.isEmpty()) {
+  const std::optional<DefectKey> current =
+      sets_.DefectQry ? CurrentDefectKey(*sets_.DefectQry) : std::optional<DefectKey>();
+  if (!current) {
     Ui().warn(QStringLiteral("A defect has not been selected."));
     FocusGrid();
     return;
   }
-  TGroupAddForm add(sets_.database, CurProduct(), CurRelease(), defects, this);
+  TGroupAddForm add(sets_.database, CurProduct(), CurRelease(), GroupAddition{*current, MarkedDefects()}, this);
   add.exec();
   FocusGrid();
 }

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 TGroupAddForm::TGroupAddForm(std::shared_ptr<db::Database> database, const QString &product,
-                             const QString &release, QList<DefectKey> defects, QWidget *parent)
+                             const QString &release, GroupAddition addition, QWidget *parent)
     : QDialog(parent), database_(std::move(database)), product_(product), release_(release),
-      defects_(std::move(defects)) {
+      addition_(std::move(addition)) {
   TRACE_ROUTINE("groupadd", "TGroupAddForm.FormActivate");
   FormCreate();
   bool any = false;
@@ -84,7 +84,7 @@ void TGroupAddForm::AddBtnClick() {
   }
   const QString group = item->text();
   try {
-    if (AddDefectsToGroup(database_, product_, release_, group, defects_) > 0) {
+    if (AddDefectsToGroup(database_, product_, release_, group, addition_) > 0) {
       accept();
       return;
     }

@@ -4,6 +4,7 @@
 // (AddDefectsToGroup) and closes with OK when any was added.
 
 #include "data/defect_key.h"
+#include "structure/defect_groups.h"
 
 #include <QDialog>
 #include <QList>
@@ -21,11 +22,11 @@ class TGroupAddForm : public QDialog {
   Q_OBJECT
 
 public:
-  // `defects`: the defect being edited, or the main window's marked defects (the
-  // current one when none is marked), all of the release (product, release). A release
-  // without groups is said at once, and Add is greyed.
+  // `addition`: the defect being edited, or the main window's current and marked
+  // defects, all of the release (product, release). A release without groups is said at
+  // once, and Add is greyed.
   TGroupAddForm(std::shared_ptr<db::Database> database, const QString &product, const QString &release,
-                QList<DefectKey> defects, QWidget *parent = nullptr);
+                GroupAddition addition, QWidget *parent = nullptr);
   ~TGroupAddForm() override;
 
 private:
@@ -37,7 +38,7 @@ private:
   std::shared_ptr<db::Database> database_;
   QString product_;
   QString release_;
-  QList<DefectKey> defects_;
+  GroupAddition addition_;
 
   QTableWidget *groupGrid_ = nullptr;
   QPushButton *addBtn_ = nullptr;

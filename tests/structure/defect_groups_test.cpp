@@ -123,7 +123,7 @@ TEST_F(DefectGroupsTest, ANameWithAQuoteIsFoundByEveryStatement) {
   const QString name = "Pat's 'urgent' set";
   group("2.0", name);
   group("2.0", "Pat");
-  EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", name, {App1, Tool3}), 2);
+  EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", name, {App1, {App1, Tool3}}), 2);
   member(App2, "Pat");
   EXPECT_EQ(ReadGroupMembers(database, "Tracker", "2.0", name),
             QList<GroupMember>({{"App.exe", 1}, {"Tool.exe", 3}}));
@@ -138,9 +138,16 @@ TEST_F(DefectGroupsTest, MarkedDefectsJoinUnderTheirOwnProgramsAndMembersAreLeft
   FixedWorkingContext context({"Tracker", "2.0", "App.exe", "1"});
   group("2.0", "Beta");
   member(App2, "Beta");
-  EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", "Beta", {App1, App2, Tool3}), 2);
+  EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", "Beta", {App1, {App1, App2, Tool3}}), 2);
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
   EXPECT_EQ(storedMembers(), QStringList({"2.0 App.exe 1 Beta", "2.0 App.exe 2 Beta", "2.0 Tool.exe 3 Beta"}));
+}
+
+TEST_F(DefectGroupsTest, TheEditorsNewDefectJoinsBeforeItsFirstSave) {
+  group("2.0", "Beta");
+  const DefectKey unsaved{"Tracker", "2.0", "App.exe", 7};  // reserved, not stored under its key yet
+  EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", "Beta", {unsaved, {}, true}), 1);
+  EXPECT_EQ(storedMembers(), QStringList({"2.0 App.exe 7 Beta"}));
 }
 
 TEST_F(DefectGroupsTest, WhenNothingIsAddedTheUserIsToldWhy) {
@@ -151,13 +158,16 @@ TEST_F(DefectGroupsTest, WhenNothingIsAddedTheUserIsToldWhy) {
   const struct {
     const char *name;
     QString group;
-    QList<DefectKey> defects;
+    GroupAddition addition;
     MessageKind kind;
     QString message;
   } cases[] = {
       {"the one defect is a member", "Beta", {App1}, MessageKind::Information,
        "The defect is already part of the selected group."},
-      {"every marked defect is a member", "Beta", {App1, App2}, MessageKind::Information,
+      {"every marked defect is a member", "Beta", {Tool3, {App1, App2}}, MessageKind::Information,
+       "The defect is already part of the selected group."},
+      // The current defect decides before any marked one is added.
+      {"the current defect is a member", "Beta", {App2, {Tool3, App2}}, MessageKind::Information,
        "The defect is already part of the selected group."},
       {"the defect was deleted", "Beta", {gone}, MessageKind::Warning, "Defect \"9\" could not be found."},
       {"the group was deleted", "Gone", {Tool3}, MessageKind::Warning,
@@ -166,7 +176,7 @@ TEST_F(DefectGroupsTest, WhenNothingIsAddedTheUserIsToldWhy) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     ui.clearRecord();
-    EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", c.group, c.defects), 0);
+    EXPECT_EQ(AddDefectsToGroup(database, "Tracker", "2.0", c.group, c.addition), 0);
     ASSERT_EQ(ui.messages().size(), 1u) << ui.texts().join('\n').toStdString();
     EXPECT_EQ(ui.messages()[0].kind, c.kind);
     EXPECT_EQ(ui.messages()[0].text, c.message);

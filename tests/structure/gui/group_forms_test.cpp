@@ -104,7 +104,7 @@ TEST_F(GroupFormsTest, ManageGroupsCreatesDeletesAndRemovesWithItsButtonsAndKeys
 }
 
 TEST_F(GroupFormsTest, AddDefectToGroupOnAReleaseWithoutGroupsSaysSoAndGreysAdd) {
-  TGroupAddForm form(database, "Tracker", "1.0", {DefectKey{"Tracker", "1.0", "App.exe", 1}});
+  TGroupAddForm form(database, "Tracker", "1.0", {DefectKey{"Tracker", "1.0", "App.exe", 1}, {}});
   EXPECT_EQ(form.windowTitle(), "Add Defect to Group");
   EXPECT_EQ(ui.texts(), QStringList({"There are no groups set up for this Product and Release."}));
   EXPECT_EQ(ui.messages()[0].kind, MessageKind::Information);
@@ -115,7 +115,7 @@ TEST_F(GroupFormsTest, AddDefectToGroupOnAReleaseWithoutGroupsSaysSoAndGreysAdd)
 TEST_F(GroupFormsTest, AddStaysOpenOnAMemberAnotherStationAddedAndClosesWithOkOnADoubleClick) {
   database->execute("INSERT INTO GroupHdr (Product, Release, GroupName) VALUES ('Tracker', '2.0', 'Night')");
   const DefectKey app2{"Tracker", "2.0", "App.exe", 2};
-  TGroupAddForm form(database, "Tracker", "2.0", {app2});
+  TGroupAddForm form(database, "Tracker", "2.0", {app2, {}});
   auto *grid = form.findChild<QTableWidget *>("GroupGrid");
   EXPECT_EQ(rows(grid), QStringList({"Beta", "Night"}));
   EXPECT_EQ(grid->currentRow(), 0);
