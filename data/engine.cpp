@@ -210,6 +210,11 @@ void DatabaseImpl::rollback() {
 
 void DatabaseImpl::claimRowsOf(const TableDef &table, const QString &rowCondition) {
   TRACE_ROUTINE("engine", "DatabaseImpl.claimRowsOf");
+  // Up to this many rows are locked one by one until the transaction ends, so that no
+  // edit elsewhere starts on one before the change is committed. The kernel's list of
+  // locks grows with each, so more would cost seconds: those are only checked, and the
+  // commands that change that many hold their program or release in a lock set.
+  constexpr int RowLockLimit = 1000;
   const IndexDef *primary = table.primaryIndex();
   if (!primary)
     return;
@@ -220,13 +225,13 @@ void DatabaseImpl::claimRowsOf(const TableDef &table, const QString &rowConditio
                                                                       QuoteIdentifier(table.name)) +
                                  rowCondition);
   const int depth = ConnectionLocks::scopeDepth(table);
+  QList<uint64_t> positions;
   QSet<uint64_t> scopes;
   while (rows.step()) {
     QList<StoredValue> key;
     for (int column = 0; column < keyFields.size(); ++column)
       key << StoredOf(ColumnView(rows.get(), column));
-    if (locks.recordHeldElsewhere(table.name, RecordLockFile::position(table.name, key)))
-      throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+    positions << RecordLockFile::position(table.name, key);
     for (const uint64_t scope : ConnectionLocks::scopesOf(key, depth))
       scopes.insert(scope);
   }
@@ -234,6 +239,17 @@ void DatabaseImpl::claimRowsOf(const TableDef &table, const QString &rowConditio
   if (!locks.enterScopes(entered))
     throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
   releaseAtTransactionEnd([this, entered] { locks.leaveScopes(entered); });
+  const bool lockRows = positions.size() <= RowLockLimit;
+  for (const uint64_t position : positions) {
+    const bool free = lockRows ? locks.lockRecord(table.name, position, ConnectionLocks::Holder::LockSet)
+                               : !locks.recordHeldElsewhere(table.name, position);
+    if (!free)
+      throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+    if (lockRows)
+      releaseAtTransactionEnd([this, name = table.name, position] {
+        locks.unlockRecord(name, position, ConnectionLocks::Holder::LockSet);
+      });
+  }
 }
 
 void DatabaseImpl::releaseAtTransactionEnd(std::function<void()> release) {

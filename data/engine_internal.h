@@ -232,8 +232,8 @@ public:
 
   ConnectionLocks locks{directory};
   // Before an UPDATE or DELETE of the rows `rowCondition` picks: ErrRecordLocked when
-  // another process holds one of them in edit, or owns a scope one lies in; else works
-  // in their scopes until the open transaction ends.
+  // another process holds one of them in edit, or owns a scope one lies in; else holds
+  // the rows (a few) and works in their scopes until the open transaction ends.
   void claimRowsOf(const TableDef &table, const QString &rowCondition);
   // Runs `release` when the outermost transaction ends, either way; at once outside one.
   // Locks of records a transaction wrote stay until it ends, so nobody takes them up

@@ -157,6 +157,19 @@ TEST_F(LockSetTest, ASetGoesWithItsProcess) {
   EXPECT_NO_THROW(set.addRelease(QStringLiteral("Acme"), QStringLiteral("1.0")));
 }
 
+TEST_F(LockSetTest, RowsAStatementChangedStayLockedUntilItsTransactionEnds) {
+  TestStation other(directory.path());
+  {
+    Database::Transaction transaction(*database);
+    EXPECT_EQ(database->execute(QStringLiteral("UPDATE Defect SET Summary = 'Changed' WHERE Defect = 1")), 1);
+    // An edit begun now would post over the change once it is committed.
+    EXPECT_EQ(other.run({"edit", "Defect", "Acme", "1.0", "Editor", "1"}), Locked);
+    EXPECT_EQ(other.run({"edit", "Defect", "Acme", "1.0", "Viewer", "2"}), QStringLiteral("ok"));
+    transaction.commit();
+  }
+  EXPECT_EQ(other.run({"edit", "Defect", "Acme", "1.0", "Editor", "1"}), QStringLiteral("ok"));
+}
+
 TEST_F(LockSetTest, ARecordDeletedInATransactionStaysLockedUntilTheTransactionEnds) {
   TestStation other(directory.path());
   Table defects(database, QStringLiteral("Defect"));
