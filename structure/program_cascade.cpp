@@ -267,6 +267,12 @@ bool MoveDefects(const std::shared_ptr<db::Database> &database, const QList<Defe
                  const QString &product, const QString &release) {
   TRACE_ROUTINE("bugsubs", "MoveDefects");
   bool allMoved = true;
+  // Program records are made there: never under a release that went meanwhile.
+  if (!ReleaseExists(database, product, release)) {
+    Ui().warn(QStringLiteral("Product \"") + product + QStringLiteral("\", Release \"") + release +
+              QStringLiteral("\" does not exist.  Programs can be moved only to existing Releases."));
+    return false;
+  }
   for (const DefectKey &defect : defects) {
     if (defect.product == product && defect.release == release) {
       Ui().warn(QStringLiteral("The source release and the target release cannot be the same."));

@@ -323,9 +323,15 @@ TEST_F(ProgramCascadeTest, MarkedDefectsOfTwoProgramsMoveUnderTheirOwnPrograms) 
   EXPECT_EQ(count("Select Count(*) from Defect where Release = '3.0' and Defect = 2 and Program = 'App.exe'"), 1);
   EXPECT_TRUE(ui.messages().empty());
 
+  const QStringList before = everything();
   ui.clearRecord();
   EXPECT_FALSE(MoveDefects(database, {{"Tracker", "3.0", "App.exe", 1}}, "Tracker", "3.0"));
   EXPECT_EQ(ui.texts(), QStringList({"The source release and the target release cannot be the same."}));
+  ui.clearRecord();
+  EXPECT_FALSE(MoveDefects(database, {{"Tracker", "3.0", "App.exe", 1}}, "Tracker", "9.0"));
+  EXPECT_EQ(ui.texts(), QStringList({"Product \"Tracker\", Release \"9.0\" does not exist.  Programs can be moved "
+                                     "only to existing Releases."}));
+  EXPECT_EQ(everything(), before);
 }
 
 }  // namespace
