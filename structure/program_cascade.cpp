@@ -225,7 +225,8 @@ bool MoveProgram(const std::shared_ptr<db::Database> &database, const ProgramKey
                MessageKind::Warning) != AskYes)
     return false;
   bool replaceTarget = true;
-  if (ProgramExists(database, to.product, to.release, to.program)) {
+  const bool targetExisted = ProgramExists(database, to.product, to.release, to.program);
+  if (targetExisted) {
     const int answer = Ui().ask(QStringLiteral("Program \"") + to.program + QStringLiteral("\" already exists in Product \"") +
                                     to.product + QStringLiteral("\", Release \"") + to.release +
                                     QStringLiteral("\".  Do you want to overwrite it?"),
@@ -243,6 +244,9 @@ bool MoveProgram(const std::shared_ptr<db::Database> &database, const ProgramKey
     if (!ProgramExists(database, from.product, from.release, from.program))
       throw db::EngineError(db::ErrNoCurrentRecord,
                             QStringLiteral("Unable to locate program \"") + from.program + QStringLiteral("\"."));
+    // A target another station made since the question is kept: nobody was asked about it.
+    if (!targetExisted && ProgramExists(database, to.product, to.release, to.program))
+      replaceTarget = false;
     if (replaceTarget) {
       db::Database::Transaction transaction(*database);
       ReplaceProgramFrom(database, from, to);
