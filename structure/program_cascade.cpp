@@ -9,8 +9,6 @@
 #include "defects/attachments.h"
 #include "structure/defect_cascade.h"
 
-#include <QSet>
-
 #include <functional>
 
 namespace {

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
+#include <map>
 
 namespace {
 
