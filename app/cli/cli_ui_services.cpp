@@ -14,6 +14,10 @@ void CliUiServices::warn(const QString &text) { messages_ << OneLineMessage(text
 void CliUiServices::error(const QString &text) { messages_ << OneLineMessage(text); }
 
 int CliUiServices::ask(const QString &, int buttons, MessageKind) {
+  if (consent_)
+    for (const int answer : {AskYes, AskOk})
+      if (buttons & answer)
+        return answer;
   for (const int answer : {AskNo, AskCancel})
     if (buttons & answer)
       return answer;

@@ -21,8 +21,13 @@ public:
   void error(const QString &text) override;
   int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
 
+  // While set, a question takes Yes (else OK): for a command whose line already says
+  // what the user wants, and which has checked beforehand what it may not overwrite.
+  void setConsent(bool consent) { consent_ = consent; }
+
 private:
   QStringList messages_;
+  bool consent_ = false;
 };
 
 // The text on one line: line breaks inside it become blanks.

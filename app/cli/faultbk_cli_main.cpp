@@ -4,6 +4,10 @@
 //   faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...
 //   faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT
 //   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE
+//   faultbk-cli [--dbpath DIR] [--user ID] move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE
+//                                          [--program NAME] [--overwrite]
+//   faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]
+//   faultbk-cli [--dbpath DIR] [--user ID] delete-release PRODUCT RELEASE
 //   faultbk-cli [--dbpath DIR] [--user ID] passwd
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
@@ -20,6 +24,7 @@
 #include "app/cli/cli_ui_services.h"
 #include "app/cli/command_refused.h"
 #include "app/cli/defect_commands.h"
+#include "app/cli/structure_commands.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
 #include "app/startup.h"
@@ -48,6 +53,10 @@ const char UsageText[] =
     "       faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
+    "[--program NAME] [--overwrite]\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] delete-release PRODUCT RELEASE\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] passwd\n"
     "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n";
 
@@ -58,6 +67,9 @@ struct Invocation {
   QStringList words;  // after the command
   std::optional<QString> summary;
   QList<FieldAssignment> changes;
+  std::optional<QStringList> to;  // --to PRODUCT RELEASE
+  std::optional<QString> program;
+  bool overwrite = false;
   bool help = false;
 };
 
@@ -68,6 +80,17 @@ Invocation ParseArguments(const QStringList &arguments) {
     QString argument = arguments[i];
     if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
       invocation.help = true;
+      continue;
+    }
+    if (argument == QLatin1String("--overwrite")) {
+      invocation.overwrite = true;
+      continue;
+    }
+    if (argument == QLatin1String("--to")) {
+      if (i + 2 >= arguments.size())
+        throw CommandRefused(QStringLiteral("--to needs a product and a release."));
+      invocation.to = QStringList{arguments[i + 1], arguments[i + 2]};
+      i += 2;
       continue;
     }
     if (!argument.startsWith(QLatin1String("--"))) {
@@ -85,7 +108,8 @@ Invocation ParseArguments(const QStringList &arguments) {
       value = arguments[++i];
     }
     const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
-                       argument == QLatin1String("--summary") || argument == QLatin1String("--set");
+                       argument == QLatin1String("--summary") || argument == QLatin1String("--set") ||
+                       argument == QLatin1String("--program");
     if (!known)
       throw CommandRefused(QStringLiteral("Unknown option ") + argument +
                            QStringLiteral(" (faultbk-cli --help shows the usage)."));
@@ -97,6 +121,8 @@ Invocation ParseArguments(const QStringList &arguments) {
       invocation.userId = *value;
     else if (argument == QLatin1String("--summary"))
       invocation.summary = *value;
+    else if (argument == QLatin1String("--program"))
+      invocation.program = *value;
     else
       invocation.changes << ParseFieldAssignment(*value);
   }
@@ -105,6 +131,31 @@ Invocation ParseArguments(const QStringList &arguments) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
+  // The deletes and moves take an optional defect number and options of their own.
+  const struct {
+    const char *command;
+    int words;
+    bool target;  // --to required, --program and --overwrite allowed; else refused
+    const char *usage;
+  } cascades[] = {
+      {"move", 3, true, "move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE [--program NAME] [--overwrite]"},
+      {"delete", 3, false, "delete PRODUCT RELEASE PROGRAM [DEFECT]"},
+      {"delete-release", 2, false, "delete-release PRODUCT RELEASE"},
+  };
+  for (const auto &shape : cascades) {
+    if (invocation.command != QLatin1String(shape.command))
+      continue;
+    const int maxWords = shape.words == 3 ? 4 : shape.words;
+    const bool fits = invocation.words.size() >= shape.words && invocation.words.size() <= maxWords &&
+                      !invocation.summary && invocation.changes.isEmpty() && invocation.to.has_value() == shape.target &&
+                      (shape.target || (!invocation.program && !invocation.overwrite));
+    if (!fits)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] ") +
+                           QLatin1String(shape.usage));
+    return;
+  }
+  if (invocation.to || invocation.program || invocation.overwrite)
+    throw CommandRefused(QStringLiteral("--to, --program and --overwrite belong to move."));
   const struct {
     const char *command;
     int words;
@@ -132,9 +183,10 @@ void CheckShape(const Invocation &invocation) {
   }
   if (invocation.command.isEmpty())
     throw CommandRefused(
-        QStringLiteral("No command: use submit, update, show, list or passwd (faultbk-cli --help shows the usage)."));
+        QStringLiteral("No command: use submit, update, show, list, move, delete, delete-release or passwd "
+                       "(faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show, list or passwd."));
+                       QStringLiteral("\": use submit, update, show, list, move, delete, delete-release or passwd."));
 }
 
 // The data directory as start-up finds it, but never offered for a new database:
@@ -227,7 +279,7 @@ void ChangeOwnPassword(const std::shared_ptr<db::Database> &database, const std:
 }
 
 // Runs the command; returns its lines for standard output.
-QStringList Run(const Invocation &invocation, const CliUiServices &ui) {
+QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "Run");
   SetUpDataDirectory(invocation.dataDirectory);
   const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
@@ -237,6 +289,21 @@ QStringList Run(const Invocation &invocation, const CliUiServices &ui) {
   }
   SetUpUser(database, invocation.userId, ui);
   const QStringList &w = invocation.words;
+  if (invocation.command == QLatin1String("delete-release")) {
+    DeleteReleaseCommand(database, ui, w[0], w[1]);
+    return {};
+  }
+  if (invocation.command == QLatin1String("delete") || invocation.command == QLatin1String("move")) {
+    const std::optional<qint64> defect =
+        w.size() > 3 ? std::optional<qint64>(DefectNumberArgument(w[3])) : std::nullopt;
+    if (invocation.command == QLatin1String("delete"))
+      DeleteItemCommand(database, ui, w[0], w[1], w[2], defect);
+    else
+      MoveItemCommand(database, ui, w[0], w[1], w[2], defect,
+                      {invocation.to->at(0), invocation.to->at(1), invocation.program.value_or(QString()),
+                       invocation.overwrite});
+    return {};
+  }
   CheckDefectContext(database, w[0], w[1], w.value(2));
   if (invocation.command == QLatin1String("list"))
     return ListDefects(database, w[0], w[1]);

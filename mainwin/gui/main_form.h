@@ -294,6 +294,20 @@ private:
   void GroupsMenuClick();
   // Adds the marked defects (or the current one) to a group the user picks.
   void AddGroupBtnClick();
+  // Delete Item: the current program in the program view, else the marked defects (or
+  // the current one), each after its question.
+  void DeleteBtnClick();
+  void DeleteCurrentProgram();
+  void DeleteMarkedDefects();
+  // Mo&ve Item: the program command in the program view, the defect command otherwise.
+  // Each picks the target release in the chooser; rows dropped on a release go to it.
+  void MoveItemClick();
+  void PopMoveClick();
+  void PopDefMoveClick();
+  // The "Move Defects" box: true when OK was pressed.
+  bool ConfirmMoveDefect();
+  void MoveProgramTo(const QString &product, const QString &release);
+  void MoveDefectsTo(const QString &product, const QString &release);
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);

@@ -7,6 +7,7 @@
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/main_icons.h"
 #include "mainwin/query_table_model.h"
+#include "security/user_rights.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -194,9 +195,9 @@ void TMainForm::CreateGridPopups() {
   popViewDefects_ = NewAction(QStringLiteral("&View Defects"), Available);
   popProgEdit_ = NewAction(QStringLiteral("&Edit"), Available);
   popProgInsert_ = NewAction(QStringLiteral("&Insert"), Available);
-  popProgDelete_ = NewAction(QStringLiteral("&Delete"), NotYet);
+  popProgDelete_ = NewAction(QStringLiteral("&Delete"), Available);
   popProgNotify_ = NewAction(QStringLiteral("&Notify..."), NotYet);
-  popProgMove_ = NewAction(QStringLiteral("&Move"), NotYet);
+  popProgMove_ = NewAction(QStringLiteral("&Move"), Available);
   popProgCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
   programPopup_->addActions({popViewDefects_, popProgEdit_, popProgInsert_, popProgDelete_});
   programPopup_->addSeparator();
@@ -208,17 +209,23 @@ void TMainForm::CreateGridPopups() {
   connect(popViewDefects_, &QAction::triggered, this, &TMainForm::DetailBtnClick);
   connect(popProgEdit_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(popProgInsert_, &QAction::triggered, this, &TMainForm::NewBtnClick);
+  connect(popProgDelete_, &QAction::triggered, this, [this] {
+    if (UserHasRights(Right::ProgramDelete))
+      DeleteCurrentProgram();
+    FocusGrid();
+  });
+  connect(popProgMove_, &QAction::triggered, this, &TMainForm::PopMoveClick);
   connect(programPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckProgramPopup);
 
   defectPopup_ = new QMenu(this);
   defectPopup_->setObjectName(QStringLiteral("DefectPopup"));
   popDefEdit_ = NewAction(QStringLiteral("&Edit"), Available);
   popDefInsert_ = NewAction(QStringLiteral("&Insert"), Available);
-  popDefDelete_ = NewAction(QStringLiteral("&Delete"), NotYet);
+  popDefDelete_ = NewAction(QStringLiteral("&Delete"), Available);
   popDefMail_ = NewAction(QStringLiteral("&Mail"), NotYet);
   popDefMailCustomers_ = NewAction(QStringLiteral("Mail to C&ustomers"), NotYet);
   popDefPrint_ = NewAction(QStringLiteral("&Print"), NotYet);
-  popDefMove_ = NewAction(QStringLiteral("Mo&ve"), NotYet);
+  popDefMove_ = NewAction(QStringLiteral("Mo&ve"), Available);
   popDefCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
   popDefGroup_ = NewAction(QStringLiteral("&Group"), Available);
   defectPopup_->addActions({popDefEdit_, popDefInsert_, popDefDelete_});
@@ -233,6 +240,12 @@ void TMainForm::CreateGridPopups() {
   connect(popDefEdit_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(popDefInsert_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(popDefGroup_, &QAction::triggered, this, &TMainForm::AddGroupBtnClick);
+  connect(popDefDelete_, &QAction::triggered, this, [this] {
+    if (UserHasRights(Right::DefectDelete))
+      DeleteMarkedDefects();
+    FocusGrid();
+  });
+  connect(popDefMove_, &QAction::triggered, this, &TMainForm::PopDefMoveClick);
   connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 
@@ -260,10 +273,10 @@ void TMainForm::CreateActions() {
   infoBtn_ = NewAction(QStringLiteral("&Edit Current Item"), Available);
   detailBtn_ = NewAction(QStringLiteral("View Defects"), Available);
   summaryBtn_ = NewAction(QStringLiteral("View Programs"), Available);
-  deleteBtn_ = NewAction(QStringLiteral("&Delete Current Item"), NotYet, QKeySequence(Qt::Key_Delete));
+  deleteBtn_ = NewAction(QStringLiteral("&Delete Current Item"), Available, QKeySequence(Qt::Key_Delete));
   newBtn_ = NewAction(QStringLiteral("&New Item"), Available, QKeySequence(Qt::Key_Insert));
   refreshItem_ = NewAction(QStringLiteral("&Refresh"), Available);
-  moveItem_ = NewAction(QStringLiteral("Mo&ve Item"), NotYet);
+  moveItem_ = NewAction(QStringLiteral("Mo&ve Item"), Available);
   viewProgramsItem_ = NewAction(QStringLiteral("&Programs"), Available);
   viewDefectsItem_ = NewAction(QStringLiteral("&Defects"), Available);
 
@@ -340,6 +353,8 @@ void TMainForm::CreateActions() {
   connect(colorBtn_, &QAction::triggered, this, &TMainForm::ColorBtnClick);
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
+  connect(deleteBtn_, &QAction::triggered, this, &TMainForm::DeleteBtnClick);
+  connect(moveItem_, &QAction::triggered, this, &TMainForm::MoveItemClick);
   connect(userAccessBtn_, &QAction::triggered, this, &TMainForm::UserAccessMenuClick);
   connect(customersBtn_, &QAction::triggered, this, &TMainForm::CustomersClick);
   connect(groupsBtn_, &QAction::triggered, this, &TMainForm::GroupsMenuClick);

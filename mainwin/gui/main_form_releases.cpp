@@ -106,8 +106,8 @@ void TMainForm::SetUpReleaseTree() {
   connect(selection, &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) { ReleaseTreeChange(releaseTree_->itemFromIndex(current)); });
 
-  // The move and copy of programs and defects come with their own part of the program.
-  dropMoveItem_ = NewAction(QStringLiteral("&Move Item"), NotYet);
+  // The copy of programs and defects comes with its own part of the program.
+  dropMoveItem_ = NewAction(QStringLiteral("&Move Item"), Available);
   dropCopyItem_ = NewAction(QStringLiteral("&Copy Item"), NotYet);
   releaseTree_->setAcceptDrops(true);
   new EventHook(releaseTree_->viewport(), [this](QEvent *event) {
@@ -230,7 +230,13 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
       menu.addAction(dropCopyItem_);
       menu.addSeparator();
       menu.addAction(QStringLiteral("C&ancel"));
-      menu.exec(releaseTree_->viewport()->mapToGlobal(at));
+      const QAction *chosen = menu.exec(releaseTree_->viewport()->mapToGlobal(at));
+      if (chosen == dropMoveItem_) {
+        if (mode_ == MainViewMode::Programs)
+          MoveProgramTo(target.product, target.release);
+        else if (ConfirmMoveDefect())
+          MoveDefectsTo(target.product, target.release);
+      }
     }
   }
   RestoreDropSelection();

@@ -11,6 +11,7 @@
 #include "mainwin/gui/main_icons.h"
 #include "security/user_rights.h"
 #include "structure/gui/release_form.h"
+#include "structure/program_cascade.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,13 +70,13 @@ void TSelectForm::CreateControls() {
     speedButtons->addWidget(button);
     return NewCommand(button, QLatin1String(item), available);
   };
-  // Deleting a release, its notification rules and the copying of its setup come with
-  // their own windows.
+  // The release's notification rules and the copying of its setup come with their own
+  // windows.
   new_ = speed("NewBtn", "New", "New Release", "&New", Available);
   new_.button->setIcon(MainIconFor(MainIcon::New));
   edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit", Available);
   edit_.button->setIcon(MainIconFor(MainIcon::Edit));
-  delete_ = speed("DeleteBtn", "Delete", "Delete Release", "&Delete", NotYet);
+  delete_ = speed("DeleteBtn", "Delete", "Delete Release", "&Delete", Available);
   delete_.button->setIcon(MainIconFor(MainIcon::Delete));
   speedButtons->addSpacing(8);
   notify_ = speed("NotifyBtn", "Notify", "E-mail Notifications", "N&otify...", NotYet);
@@ -118,6 +119,7 @@ void TSelectForm::CreateControls() {
   connect(cancelBtn, &QPushButton::clicked, this, &TSelectForm::reject);
   connect(new_.button, &QAbstractButton::clicked, this, &TSelectForm::NewBtnClick);
   connect(edit_.button, &QAbstractButton::clicked, this, &TSelectForm::EditBtnClick);
+  connect(delete_.button, &QAbstractButton::clicked, this, &TSelectForm::DeleteBtnClick);
   connect(required_.button, &QAbstractButton::clicked, this, &TSelectForm::ReqdBtnClick);
   connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
   connect(prodTree_, &QTreeWidget::currentItemChanged, this, &TSelectForm::ProdTreeChange);
@@ -226,6 +228,41 @@ void TSelectForm::EditBtnClick() {
   const QString description = releases.asString(QStringLiteral("Description"));
   RestoreEntryContext();
   node->setText(0, ReleaseNodeText(chosen.release, description));
+  prodTree_->setFocus();
+}
+
+void TSelectForm::DeleteBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.DeleteBtnClick");
+  QTreeWidgetItem *node = prodTree_->currentItem();
+  if (!IsReleaseNode(node) || !delete_.button->isEnabled())
+    return;
+  const TreeRelease chosen = NodeToRelease(node);
+  if (Ui().ask(QStringLiteral("Are you sure you want to delete Product \"") + chosen.product +
+                   QStringLiteral("\", Release \"") + chosen.release +
+                   QStringLiteral("\" and all associated programs and defects?"),
+               AskYes | AskNo, MessageKind::Warning) != AskYes)
+    return;
+  const std::shared_ptr<db::Database> &database = mainForm_.dataSets().database;
+  {
+    ScopedBusyCursor busy;
+    DeleteRelease(database, chosen.product, chosen.release);
+  }
+  allowSelect_ = AnyReleasesExist(database);
+  if (!allowSelect_) {
+    Ui().inform(QStringLiteral("You have deleted the last release.  Please create a new release before continuing."));
+  } else if (!ReleaseExists(database, entryProduct_, entryRelease_)) {
+    Ui().inform(QStringLiteral("You have deleted the release you were working in.  Another release will be "
+                               "selected."));
+    db::Query first(database, QStringLiteral("Select Product, Release from Release Order By Product, Release"));
+    first.open();
+    entryProduct_ = first.asString(QStringLiteral("Product"));
+    entryRelease_ = first.asString(QStringLiteral("Release"));
+    mainForm_.SetSummaryMode();
+    RestoreEntryContext();
+  }
+  mainForm_.RefreshCurrentDisplay();
+  mainForm_.RebuildReleaseTree();
+  BuildTree({entryProduct_, entryRelease_});
   prodTree_->setFocus();
 }
 

@@ -47,6 +47,9 @@ private:
   void SelectBtnClick();
   void NewBtnClick();
   void EditBtnClick();
+  // Deletes the selected release with its programs and defects, after a question; the
+  // working release, when it went, gives way to another.
+  void DeleteBtnClick();
   void ReqdBtnClick();
   // The release editor moves the release table: the context the selector opened on
   // comes back.

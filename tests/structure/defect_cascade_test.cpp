@@ -299,6 +299,10 @@ TEST_F(DefectCascadeTest, ARecordHeldByAnotherStationChangesNothing) {
          ui.queueAnswer(AskYes);
          return MoveDefect(database, Source, Existing);
        }},
+      {"overwrite, the source's Origin held", "Origin", Source, [&] {
+         ui.queueAnswer(AskYes);
+         return MoveDefect(database, Source, Existing);
+       }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -449,4 +449,127 @@ TEST_F(FaultbkCliTest, PasswdChangesTheUsersOwnPasswordOnlyAfterTheOldOne) {
   EXPECT_EQ(run(arguments(list), {}, "first key").err, "The Password is incorrect.\n");
 }
 
+// The deletes and moves: "Program Defect Summary" of every defect per release.
+class FaultbkCliCascadeTest : public FaultbkCliTest {
+protected:
+  void SetUp() override {
+    FaultbkCliTest::SetUp();
+    insert("Release", {{"Product", "Tracker"}, {"Release", "3.0"}});
+    addUser("keeper", RightsWithout({Right::ProgramDelete, Right::DefectDelete, Right::ReleaseDelete,
+                                     Right::ProgramMove, Right::DefectMove}));
+    addDefect(1);
+    addDefect(2);
+  }
+
+  QStringList defects(const QString &release) {
+    db::Query query(database, "Select Program, Defect, Summary from Defect where Release = '" + release +
+                                  "' Order By Program, Defect");
+    query.open();
+    QStringList rows;
+    for (; !query.eof(); query.next())
+      rows << query.asString("Program") + " " + query.asString("Defect") + " " + query.asString("Summary");
+    return rows;
+  }
+
+  // Every row of the tables a delete or move changes.
+  QStringList everything() {
+    QStringList rows;
+    for (const char *table : {"Release", "Program", "Defect", "Origin", "Workarnd", "Correct"}) {
+      db::Query query(database, QString("Select * from ") + table);
+      query.open();
+      for (; !query.eof(); query.next())
+        rows << QString(table) + ": " + SaveFieldValues(query).join('|');
+    }
+    return rows;
+  }
+};
+
+TEST_F(FaultbkCliCascadeTest, MoveAndDeleteRunTheWindowsCascades) {
+  const ToolRun moved = cli({"move", "Tracker", "2.0", "App.exe", "2", "--to", "Tracker", "3.0"});
+  ASSERT_EQ(moved.status, 0) << moved.err.toStdString();
+  EXPECT_EQ(defects("3.0"), QStringList({"App.exe 2 Crash"}));  // its program made there first
+  EXPECT_EQ(count("Select Count(*) from Program where Release = '3.0'"), 1);
+
+  const ToolRun renamed = cli({"move", "Tracker", "2.0", "App.exe", "--to", "Tracker", "2.0", "--program", "Core.exe"});
+  ASSERT_EQ(renamed.status, 0) << renamed.err.toStdString();
+  EXPECT_EQ(renamed.err, "Defects associated with this program have been moved.\n");
+  EXPECT_EQ(defects("2.0"), QStringList({"Core.exe 1 Crash"}));
+
+  // Onto an existing program, only with --overwrite.
+  const QStringList before = everything();
+  const ToolRun refused = cli({"move", "Tracker", "2.0", "Core.exe", "--to", "Tracker", "3.0", "--program", "App.exe"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Program \"App.exe\" already exists in Product \"Tracker\", Release \"3.0\".  Use "
+                         "--overwrite to overwrite it.\n");
+  EXPECT_EQ(everything(), before);
+  const ToolRun overwritten =
+      cli({"move", "Tracker", "2.0", "Core.exe", "--to", "Tracker", "3.0", "--program", "App.exe", "--overwrite"});
+  ASSERT_EQ(overwritten.status, 0) << overwritten.err.toStdString();
+  EXPECT_EQ(defects("3.0"), QStringList({"App.exe 1 Crash", "App.exe 2 Crash"}));
+
+  ASSERT_EQ(cli({"delete", "Tracker", "3.0", "App.exe", "1"}).status, 0);
+  EXPECT_EQ(defects("3.0"), QStringList({"App.exe 2 Crash"}));
+  ASSERT_EQ(cli({"delete", "Tracker", "3.0", "App.exe"}).status, 0);
+  EXPECT_EQ(defects("3.0"), QStringList());
+  ASSERT_EQ(cli({"delete-release", "Tracker", "3.0"}).status, 0);
+  EXPECT_EQ(count("Select Count(*) from Release"), 1);
+}
+
+// Refused or failed: one line on standard error, status 1, nothing changed.
+TEST_F(FaultbkCliCascadeTest, ARefusedOrFailedCommandChangesNothing) {
+  TestStation other(data.path());
+  const QString locked = "Record locked by another user.  ";
+  const struct {
+    const char *name;
+    QStringList held;  // the other station's
+    QStringList command;
+    QString user;
+    QString err;
+  } cases[] = {
+      {"program delete, an Origin held", {"edit", "Origin", "Tracker", "2.0", "App.exe", "2"},
+       {"delete", "Tracker", "2.0", "App.exe"}, "ann",
+       locked + "Faultbook was unable to delete all defects for this program.  Some defects may be locked by other "
+                "users at this time.  This program will not be deleted.  Some defects for this program may remain."},
+      {"release delete, the release held", {"edit", "Release", "Tracker", "2.0"},
+       {"delete-release", "Tracker", "2.0"}, "ann",
+       locked + "Faultbook was unable to delete all programs for this release.  Some programs or defects may be "
+                "locked by other users at this time.  This release will not be deleted.  Some programs for this "
+                "release may remain."},
+      {"program move, an Origin held", {"edit", "Origin", "Tracker", "2.0", "App.exe", "1"},
+       {"move", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0", "--program", "New.exe"}, "ann",
+       "Record locked by another user."},
+      {"defect move onto an existing defect", {},
+       {"move", "Tracker", "2.0", "App.exe", "1", "--to", "Tracker", "3.0"}, "ann",
+       "Defect #1 already exists for Product \"Tracker\", Release \"3.0\", Program \"App.exe\".  Use --overwrite "
+       "to overwrite it."},
+      {"no right to delete", {}, {"delete", "Tracker", "2.0", "App.exe", "1"}, "keeper",
+       "You do not have the right to delete defects."},
+      {"no right to move", {}, {"move", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}, "keeper",
+       "You do not have the right to move programs."},
+      {"no product access", {}, {"delete-release", "Tracker", "2.0"}, "outsider",
+       "You do not have access rights to the product \"Tracker\"."},
+      {"a missing defect", {}, {"delete", "Tracker", "2.0", "App.exe", "9"}, "ann",
+       "Defect #9 of Product \"Tracker\", Release \"2.0\", Program \"App.exe\" does not exist."},
+      {"--to without move", {}, {"delete", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}, "ann",
+       "usage: faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]"},
+  };
+  insert("Program", {{"Product", "Tracker"}, {"Release", "3.0"}, {"Program", "App.exe"}});
+  insert("Defect", {{"Product", "Tracker"}, {"Release", "3.0"}, {"Program", "App.exe"}, {"Defect", 1}});
+  const QStringList before = everything();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.held.isEmpty()) {
+      ASSERT_EQ(other.run(c.held), "ok");
+    }
+    const ToolRun run = cli(c.command, c.user);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(), (c.err + "\n").toStdString());
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(everything(), before);
+    if (!c.held.isEmpty()) {
+      ASSERT_EQ(other.run({"cancel", c.held[1]}), "ok");
+    }
+  }
+}
+
 }  // namespace

@@ -339,21 +339,23 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  for (const char *text : {"&Delete Current Item", "&Preferences...", "Release Summary", "&Import Remote Defects"}) {
+  for (const char *text : {"&Preferences...", "Release Summary", "&Import Remote Defects"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_FALSE(action->isEnabled()) << text;
   }
-  for (const char *text : {"&Defects", "&Refresh", "E&xit", "&About Faultbook..."}) {
+  for (const char *text : {"&Defects", "&Refresh", "&Delete Current Item", "E&xit", "&About Faultbook..."}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_TRUE(action->isEnabled()) << text;
   }
   EXPECT_FALSE(item("&Programs")->isEnabled());  // already in the program view
-  // Delete is taken by the window, and does nothing while its item is off.
+  // Delete is taken by the window: it asks first, and No keeps the program.
+  ui.queueAnswer(AskNo);
   pressKey(f.programGrid(), Qt::Key_Delete);
   EXPECT_EQ(f.programModel()->rowCount(), 2);
-  EXPECT_TRUE(ui.messages().empty());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(ui.messages()[0].text.startsWith("Are you sure you want to delete program \""));
 }
 
 }  // namespace

@@ -283,8 +283,8 @@ TEST_F(ReleaseSelectionTest, RowsDroppedOnAReleaseOfferTheMoveAndCopyMenu) {
   f.ReleaseTreeDragDrop(at);
   ASSERT_EQ(popups.menus.size(), 1u);
   EXPECT_EQ(popups.menus[0].texts, (QStringList{"&Move Item", "&Copy Item", "", "C&ancel"}));
-  // Moving and copying are not part of the program yet: offered, but greyed.
-  EXPECT_EQ(popups.menus[0].enabled, (QList<bool>{false, false, true, true}));
+  // Copying is not part of the program yet: offered, but greyed.
+  EXPECT_EQ(popups.menus[0].enabled, (QList<bool>{true, false, true, true}));
   // The tree is back on the working release, which did not change.
   EXPECT_EQ(tree->currentItem(), alpha);
   EXPECT_EQ(CurProduct(), "Alpha");
@@ -313,15 +313,16 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_TRUE(s.popupItem("EditItem")->isEnabled());
     EXPECT_TRUE(s.enabled("ReqdBtn"));
     EXPECT_TRUE(s.popupItem("ReqdItem")->isEnabled());
+    EXPECT_TRUE(s.enabled("DeleteBtn"));
     // The other release windows are not part of the program yet.
-    for (const char *name : {"DeleteBtn", "NotifyBtn", "CopyBtn"})
+    for (const char *name : {"NotifyBtn", "CopyBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
 
     tree->setCurrentItem(productNode(tree, "Alpha"));
     EXPECT_FALSE(s.enabled("SelectBtn"));
     EXPECT_FALSE(s.popupItem("SelectItem")->isEnabled());
     tree->setCurrentItem(ReleaseToNode(*tree, "Beta", "1.0"));
-    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn", "ReqdBtn"})
+    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn", "DeleteBtn", "ReqdBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
     // Neither a double-click nor a key selects what the button may not.
     emit tree->itemDoubleClicked(tree->currentItem(), 0);
@@ -545,6 +546,53 @@ TEST_F(ReleaseSelectionTest, EditingAnotherReleaseInTheSelectorKeepsTheContext) 
   EXPECT_EQ(CurProduct(), "Alpha");
   EXPECT_EQ(CurRelease(), "1.0");
   EXPECT_EQ(ReleaseToNode(*f.releaseTree(), "Beta", "1.0")->text(0), "1.0     [Renamed]");
+}
+
+// Deleting another release keeps the context; deleting the working one moves it to
+// the first release left. Its views stay for a release of the same name.
+TEST_F(ReleaseSelectionTest, TheSelectorDeletesAReleaseWithItsProgramsAndDefects) {
+  seedProducts();
+  TMainForm &f = startOn("Alpha", "1.0");
+  ui.clearRecord();
+  auto count = [&](const QString &sql) {
+    db::Query query(f.dataSets().database, sql);
+    query.open();
+    return query.value(0).toLongLong();
+  };
+  WhenModalShown([&](QWidget &modal) {
+    Selector s(modal);
+    s.tree()->setCurrentItem(ReleaseToNode(*s.tree(), "Alpha", "2.0"));
+    ui.queueAnswer(AskNo);
+    s.button("DeleteBtn")->click();
+    EXPECT_NE(ReleaseToNode(*s.tree(), "Alpha", "2.0"), nullptr);
+    ui.queueAnswer(AskYes);
+    s.button("DeleteBtn")->click();
+    EXPECT_EQ(ReleaseToNode(*s.tree(), "Alpha", "2.0"), nullptr);
+    EXPECT_EQ(CurRelease(), "1.0");
+
+    s.tree()->setCurrentItem(ReleaseToNode(*s.tree(), "Alpha", "1.0"));
+    ui.queueAnswer(AskYes);
+    s.button("DeleteBtn")->click();
+    EXPECT_EQ(ReleaseToNode(*s.tree(), "Alpha", "1.0"), nullptr);
+    EXPECT_EQ(s.tree()->currentItem(), ReleaseToNode(*s.tree(), "Alpha", "3.0"));
+    s.button("CancelBtn")->click();
+  });
+  item("Products && &Releases")->trigger();
+  EXPECT_EQ(ui.texts(), QStringList({
+                            "Are you sure you want to delete Product \"Alpha\", Release \"2.0\" and all associated "
+                            "programs and defects?",
+                            "Are you sure you want to delete Product \"Alpha\", Release \"2.0\" and all associated "
+                            "programs and defects?",
+                            "Are you sure you want to delete Product \"Alpha\", Release \"1.0\" and all associated "
+                            "programs and defects?",
+                            "You have deleted the release you were working in.  Another release will be selected.",
+                        }));
+  EXPECT_EQ(CurProduct(), "Alpha");
+  EXPECT_EQ(CurRelease(), "3.0");
+  EXPECT_EQ(ReleaseToNode(*f.releaseTree(), "Alpha", "1.0"), nullptr);
+  EXPECT_EQ(count("Select Count(*) from Defect"), 0);
+  EXPECT_EQ(count("Select Count(*) from Program"), 0);
+  EXPECT_EQ(count("Select Count(*) from Filters"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+#include "structure/program_cascade.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/settings.h"
+#include "data/data_access.h"
+#include "data/engine.h"
+#include "data/statements.h"
+#include "defects/attachments.h"
+#include "structure/defect_cascade.h"
+
+#include <functional>
+
+namespace {
+
+// The tables whose rows belong to a defect and go with it; CallHdr rows stay.
+const QStringList DeletedDefectTables{QStringLiteral("Defect"),  QStringLiteral("Origin"),
+                                      QStringLiteral("Workarnd"), QStringLiteral("Correct"),
+                                      QStringLiteral("Groups"),   QStringLiteral("CustDef"),
+                                      QStringLiteral("DefChgs")};
+
+QString ReleaseCondition(const QString &product, const QString &release) {
+  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
+         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
+}
+
+QString ProgramCondition(const ProgramKey &program) {
+  return ReleaseCondition(program.product, program.release) + QStringLiteral(" and (Program = '") +
+         FixQuote(program.program) + QStringLiteral("')");
+}
+
+// The defect numbers of the rows a statement selects (Program, Defect), each once.
+QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
+                           const QString &product, const QString &release, const QString &condition) {
+  db::Query query(database, QStringLiteral("Select Program, Defect from ") + table + condition +
+                                QStringLiteral(" Order By Program, Defect"));
+  query.open();
+  QList<DefectKey> defects;
+  for (; !query.eof(); query.next()) {
+    const DefectKey key{product, release, query.asString(QStringLiteral("Program")),
+                        query.asInteger(QStringLiteral("Defect"))};
+    if (defects.isEmpty() || !(defects.constLast() == key))
+      defects << key;
+  }
+  return defects;
+}
+
+// Deletes the defects, their rows and their Attach rows by statement on the rows the
+// condition selects, inside the caller's transaction; answers the stored files let go.
+QStringList DeleteDefectsWhere(const std::shared_ptr<db::Database> &database, const QString &product,
+                               const QString &release, const QString &condition) {
+  TRACE_ROUTINE("bugsubs", "DeleteDefectsWhere");
+  QStringList storageFiles;
+  for (const DefectKey &key : DefectsOf(database, QStringLiteral("Attach"), product, release, condition))
+    storageFiles << DeleteAttachments(database, key);
+  for (const QString &table : DeletedDefectTables)
+    database->execute(QStringLiteral("DELETE From ") + table + condition);
+  return storageFiles;
+}
+
+// Runs a delete of many rows whole: the scope locked first, one transaction, the files
+// after the commit. A failure shows the engine's message, then `refusal`.
+bool RunWholeDelete(const std::shared_ptr<db::Database> &database, const std::function<void(db::LockSet &)> &lock,
+                    const std::function<QStringList()> &change, const QString &refusal) {
+  QStringList storageFiles;
+  try {
+    db::LockSet locks(*database);
+    lock(locks);
+    db::Database::Transaction transaction(*database);
+    storageFiles = change();
+    transaction.commit();
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    Ui().warn(refusal);
+    return false;
+  }
+  RemoveUnusedStorageFiles(database, Prefs().attachmentLocation, storageFiles);
+  return true;
+}
+
+// Inserts into `table` a copy of every row the condition selects there, by name, with
+// the key values given (field name to value) in place of the source's; auto-increment
+// fields get fresh values.
+void CopyRowsWhere(const std::shared_ptr<db::Database> &database, const QString &table, const QString &condition,
+                   const QList<std::pair<QString, QVariant>> &keyValues) {
+  TRACE_ROUTINE("bugsubs", "CopyRowsWhere");
+  db::Query source(database, QStringLiteral("Select * from ") + table + condition);
+  source.open();
+  db::Table target(database, table);
+  target.open();
+  const QList<db::FieldDef> fields = target.fieldDefs();
+  for (; !source.eof(); source.next()) {
+    target.insert();
+    for (const db::FieldDef &field : fields) {
+      if (field.type == db::FieldType::AutoInc || !source.hasField(field.name))
+        continue;
+      const QVariant value = source.value(field.name);
+      if (!value.isNull())
+        target.setValue(field.name, value);
+    }
+    for (const auto &[name, value] : keyValues)
+      target.setValue(name, value);
+    target.post();
+  }
+}
+
+QList<std::pair<QString, QVariant>> KeyValuesOf(const ProgramKey &program) {
+  return {{QStringLiteral("Product"), program.product},
+          {QStringLiteral("Release"), program.release},
+          {QStringLiteral("Program"), program.program}};
+}
+
+// The program `to` made as a copy of `from`'s record and notification rules, inside the
+// caller's transaction; what `to` had of either goes first.
+void ReplaceProgramFrom(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
+  TRACE_ROUTINE("bugsubs", "ReplaceProgramFrom");
+  database->execute(QStringLiteral("DELETE From Program") + ProgramCondition(to));
+  DeleteProgramRelatedRecords(database, QStringLiteral("notify"), to);
+  CopyRowsWhere(database, QStringLiteral("Program"), ProgramCondition(from), KeyValuesOf(to));
+  CopyRowsWhere(database, QStringLiteral("Notify"), ProgramCondition(from), KeyValuesOf(to));
+}
+
+// Deletes the program record and its rules when no defect is left under it.
+void RemoveProgramIfEmpty(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+  TRACE_ROUTINE("bugsubs", "RemoveProgramIfEmpty");
+  db::Database::Transaction transaction(*database);
+  db::Query left(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(program));
+  left.open();
+  if (!left.isEmpty())
+    return;
+  DeleteProgramRelatedRecords(database, QStringLiteral("Program"), program);
+  DeleteProgramRelatedRecords(database, QStringLiteral("notify"), program);
+  transaction.commit();
+}
+
+QString ProgramText(const ProgramKey &program) {
+  return QStringLiteral("Product \"") + program.product + QStringLiteral("\", Release \"") + program.release +
+         QStringLiteral("\", Program \"") + program.program + QStringLiteral("\"");
+}
+
+// Said when defects stayed under their source program.
+void WarnDefectsStayed(const QList<qint64> &stayed, const ProgramKey &source) {
+  QStringList numbers;
+  for (const qint64 number : stayed)
+    numbers << QString::number(number);
+  Ui().warn(QStringLiteral("Not every defect could be moved.  Defect(s) ") + numbers.join(QStringLiteral(", ")) +
+            QStringLiteral(" remain under ") + ProgramText(source) + QStringLiteral("."));
+}
+
+}  // namespace
+
+void DeleteProgramRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 const ProgramKey &program) {
+  TRACE_ROUTINE("bugsubs", "DeleteProgramRelatedRecords");
+  database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition(program));
+}
+
+void DeleteReleaseRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 const QString &product, const QString &release) {
+  TRACE_ROUTINE("bugsubs", "DeleteReleaseRelatedRecords");
+  database->execute(QStringLiteral("DELETE From ") + table + ReleaseCondition(product, release));
+}
+
+bool DeleteProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+  TRACE_ROUTINE("bugsubs", "DeleteProgram");
+  return RunWholeDelete(
+      database, [&](db::LockSet &locks) { locks.addProgram(program.product, program.release, program.program); },
+      [&] {
+        const QStringList storageFiles =
+            DeleteDefectsWhere(database, program.product, program.release, ProgramCondition(program));
+        DeleteProgramRelatedRecords(database, QStringLiteral("notify"), program);
+        DeleteProgramRelatedRecords(database, QStringLiteral("Program"), program);
+        return storageFiles;
+      },
+      QStringLiteral("Faultbook was unable to delete all defects for this program.  Some defects may be locked by "
+                     "other users at this time.  This program will not be deleted.  Some defects for this program "
+                     "may remain."));
+}
+
+bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release) {
+  TRACE_ROUTINE("bugsubs", "DeleteRelease");
+  return RunWholeDelete(
+      database, [&](db::LockSet &locks) { locks.addRelease(product, release); },
+      [&] {
+        const QString condition = ReleaseCondition(product, release);
+        const QStringList storageFiles = DeleteDefectsWhere(database, product, release, condition);
+        DeleteReleaseRelatedRecords(database, QStringLiteral("Program"), product, release);
+        DeleteReleaseRelatedRecords(database, QStringLiteral("reports"), product, release);
+        DeleteReleaseRelatedRecords(database, QStringLiteral("Release"), product, release);
+        // The rules last: while anything above failed they were still in force.
+        DeleteReleaseRelatedRecords(database, QStringLiteral("notify"), product, release);
+        return storageFiles;
+      },
+      QStringLiteral("Faultbook was unable to delete all programs for this release.  Some programs or defects may be "
+                     "locked by other users at this time.  This release will not be deleted.  Some programs for this "
+                     "release may remain."));
+}
+
+QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
+  TRACE_ROUTINE("bugsubs", "MoveDetail");
+  // The numbers as they are now, walked once: a defect that stays is not met again.
+  QList<qint64> stayed;
+  for (const DefectKey &defect :
+       DefectsOf(database, QStringLiteral("Defect"), from.product, from.release, ProgramCondition(from))) {
+    if (!MoveDefect(database, defect, {to.product, to.release, to.program, defect.defect}))
+      stayed << defect.defect;
+  }
+  return stayed;
+}
+
+bool MoveProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
+  TRACE_ROUTINE("bugsubs", "MoveProgram");
+  if (from == to) {
+    Ui().warn(QStringLiteral("The source and target program are the same."));
+    return false;
+  }
+  if (!ReleaseExists(database, to.product, to.release)) {
+    Ui().warn(QStringLiteral("Product \"") + to.product + QStringLiteral("\", Release \"") + to.release +
+              QStringLiteral("\" does not exist.  Programs can be moved only to existing Releases."));
+    return false;
+  }
+  if (Ui().ask(QStringLiteral("Move this program and all its associated defects?"), AskYes | AskNo,
+               MessageKind::Warning) != AskYes)
+    return false;
+  bool replaceTarget = true;
+  const bool targetExisted = ProgramExists(database, to.product, to.release, to.program);
+  if (targetExisted) {
+    const int answer = Ui().ask(QStringLiteral("Program \"") + to.program + QStringLiteral("\" already exists in Product \"") +
+                                    to.product + QStringLiteral("\", Release \"") + to.release +
+                                    QStringLiteral("\".  Do you want to overwrite it?"),
+                                AskYes | AskNo | AskCancel, MessageKind::Warning);
+    if (answer == AskCancel)
+      return false;
+    replaceTarget = answer == AskYes;
+  }
+
+  QList<qint64> stayed;
+  try {
+    db::LockSet locks(*database);
+    locks.addProgram(from.product, from.release, from.program);
+    locks.addProgram(to.product, to.release, to.program);
+    if (!ProgramExists(database, from.product, from.release, from.program))
+      throw db::EngineError(db::ErrNoCurrentRecord,
+                            QStringLiteral("Unable to locate program \"") + from.program + QStringLiteral("\"."));
+    // A target another station made since the question is kept: nobody was asked about it.
+    if (!targetExisted && ProgramExists(database, to.product, to.release, to.program))
+      replaceTarget = false;
+    if (replaceTarget) {
+      db::Database::Transaction transaction(*database);
+      ReplaceProgramFrom(database, from, to);
+      transaction.commit();
+    }
+    stayed = MoveDetail(database, from, to);
+    if (stayed.isEmpty())
+      RemoveProgramIfEmpty(database, from);
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+  if (!stayed.isEmpty()) {
+    WarnDefectsStayed(stayed, from);
+    return false;
+  }
+  Ui().inform(QStringLiteral("Defects associated with this program have been moved."));
+  return true;
+}
+
+bool MoveDefects(const std::shared_ptr<db::Database> &database, const QList<DefectKey> &defects,
+                 const QString &product, const QString &release) {
+  TRACE_ROUTINE("bugsubs", "MoveDefects");
+  bool allMoved = true;
+  // Program records are made there: never under a release that went meanwhile.
+  if (!ReleaseExists(database, product, release)) {
+    Ui().warn(QStringLiteral("Product \"") + product + QStringLiteral("\", Release \"") + release +
+              QStringLiteral("\" does not exist.  Programs can be moved only to existing Releases."));
+    return false;
+  }
+  for (const DefectKey &defect : defects) {
+    if (defect.product == product && defect.release == release) {
+      Ui().warn(QStringLiteral("The source release and the target release cannot be the same."));
+      return false;
+    }
+  }
+  for (const DefectKey &defect : defects) {
+    const ProgramKey from{defect.product, defect.release, defect.program};
+    const ProgramKey to{product, release, defect.program};
+    if (!ProgramExists(database, to.product, to.release, to.program)) {
+      try {
+        db::LockSet locks(*database);
+        locks.addRecord(QStringLiteral("Program"), {to.product, to.release, to.program});
+        db::Database::Transaction transaction(*database);
+        ReplaceProgramFrom(database, from, to);
+        transaction.commit();
+      } catch (const db::EngineError &error) {
+        db::ShowEngineError(error);
+        return false;
+      }
+    }
+    allMoved = MoveDefect(database, defect, {product, release, defect.program, defect.defect}) && allMoved;
+  }
+  return allMoved;
+}

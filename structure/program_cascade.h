@@ -1,0 +1,54 @@
+#pragma once
+// Programs and releases with everything below them, deleted or moved whole or not at
+// all. Each command first takes the program or release scope as one lock set, held
+// until it ends, so another station's edit anywhere below it stops the command before
+// it writes; the stored attachment files let go are removed after the commit.
+
+#include "data/defect_key.h"
+#include "structure/program_setup.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class Database;
+}
+
+// The delete statements on one program's or one release's rows of a table.
+void DeleteProgramRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 const ProgramKey &program);
+void DeleteReleaseRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 const QString &product, const QString &release);
+
+// Deletes the program with every defect below it and its notification rules, in one
+// transaction; the defects' CallHdr rows stay. A lock held elsewhere, or any engine
+// error, changes nothing and shows the engine's message and the warning that the
+// program will not be deleted. True when the program went.
+bool DeleteProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &program);
+
+// Deletes the release record with its programs, defects, reports and notification
+// rules (the rules last), in one transaction; its Filters, GroupHdr, ReqdFlds and
+// SevOrder rows stay for a release of the same name later. Refused as DeleteProgram is.
+bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release);
+
+// Moves every defect of the program `from` under the program `to` (which must exist),
+// each with its number, one defect at a time, walking the numbers as they were when it
+// started. A defect that does not move (an overwrite declined, an engine error) stays
+// whole under `from`. Answers the numbers that stayed.
+QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to);
+
+// Moves or renames a program with its defects, asking what the user decides: the move
+// itself, and an existing target program's overwrite (Yes: it takes the source's record
+// and rules; No: it keeps its own and the defects join it). The target program is made
+// or kept first; the source program and its rules go only when no defect is left under
+// it. Both programs are held for the whole command. True when every defect moved.
+bool MoveProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to);
+
+// Moves the given defects (of the current release) into release (product, release),
+// each under its own program, which is made there from the source's record and rules
+// when it is missing. A defect that does not move stays whole where it was. True when
+// every one moved.
+bool MoveDefects(const std::shared_ptr<db::Database> &database, const QList<DefectKey> &defects,
+                 const QString &product, const QString &release);
