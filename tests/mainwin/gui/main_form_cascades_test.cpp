@@ -22,13 +22,6 @@ namespace {
 
 class MainFormCascadesTest : public MainFormTest {
 protected:
-  int rowOf(qint64 defect) const {
-    for (int row = 0; row < form->defectModel()->rowCount(); ++row)
-      if (form->defectModel()->fieldValue(row, "Defect").toLongLong() == defect)
-        return row;
-    ADD_FAILURE() << "no row for defect " << defect;
-    return -1;
-  }
 
   // "Program Defect" of every defect of a release.
   QStringList defectsOf(const QString &release) {

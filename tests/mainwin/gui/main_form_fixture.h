@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "data/engine.h"
 #include "mainwin/gui/main_form.h"
+#include "mainwin/query_table_model.h"
 #include "mainwin/gui/select_form.h"
 #include "security/user_rights.h"
 #include "tests/support/private_settings_stores.h"
@@ -51,6 +52,15 @@ protected:
   }
 
   QString dataDir() const { return root.filePath("data"); }
+
+  // The defect list's row of a defect number; -1 (and a failure) when it is not listed.
+  int rowOf(qint64 defect) const {
+    for (int row = 0; row < form->defectModel()->rowCount(); ++row)
+      if (form->defectModel()->fieldValue(row, "Defect").toLongLong() == defect)
+        return row;
+    ADD_FAILURE() << "no row for defect " << defect;
+    return -1;
+  }
 
   void execute(const QStringList &statements) {
     std::shared_ptr<db::Database> database = db::Database::open(dataDir());

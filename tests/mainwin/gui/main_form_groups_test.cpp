@@ -16,13 +16,6 @@ namespace {
 
 class MainFormGroupsTest : public MainFormTest {
 protected:
-  int rowOf(qint64 defect) const {
-    for (int row = 0; row < form->defectModel()->rowCount(); ++row)
-      if (form->defectModel()->fieldValue(row, "Defect").toLongLong() == defect)
-        return row;
-    ADD_FAILURE() << "no row for defect " << defect;
-    return -1;
-  }
   void makeCurrent(qint64 defect) {
     form->defectGrid()->setCurrentIndex(form->defectModel()->index(rowOf(defect), 2));
   }
