@@ -1,0 +1,361 @@
+#include "structure/copy_cascade.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/settings.h"
+#include "data/data_access.h"
+#include "data/engine.h"
+#include "data/statements.h"
+#include "structure/defect_cascade.h"
+
+#include <QFile>
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
+                                     QStringLiteral("Correct")};
+
+QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
+
+QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString ReleaseCondition(const QString &product, const QString &release) {
+  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
+         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
+}
+
+QString ProgramCondition(const ReleaseKey &release, const QString &program) {
+  return ReleaseCondition(release.product, release.release) + QStringLiteral(" and (Program = '") +
+         FixQuote(program) + QStringLiteral("')");
+}
+
+QString DefectCondition(const DefectKey &key) {
+  return ProgramCondition({key.product, key.release}, key.program) + QStringLiteral(" and (Defect = ") +
+         QString::number(key.defect) + QStringLiteral(") ");
+}
+
+// The record copy rule: a new row of `target` with every value of the source's current
+// row that is not null (auto-increment fields take fresh values), then `keys` over them.
+void CopyRecord(const db::DataSet &source, db::Table &target, const QMap<QString, QVariant> &keys) {
+  target.insert();
+  try {
+    for (const db::FieldDef &field : target.fieldDefs()) {
+      if (field.type == db::FieldType::AutoInc || keys.contains(field.name) || !source.hasField(field.name) ||
+          source.isNull(field.name))
+        continue;
+      target.setValue(field.name, source.value(field.name));
+    }
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+      target.setValue(key.key(), key.value());
+    target.post();
+  } catch (...) {
+    target.cancel();
+    throw;
+  }
+}
+
+QMap<QString, QVariant> DefectKeyValues(const DefectKey &key) {
+  return {{QStringLiteral("Product"), key.product},
+          {QStringLiteral("Release"), key.release},
+          {QStringLiteral("Program"), key.program},
+          {QStringLiteral("Defect"), key.defect}};
+}
+
+// Copies every row of `table` of the source defect to the target defect.
+template <typename EachCopied>
+void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, const DefectKey &source,
+                    EachCopied eachCopied) {
+  db::Query rows(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
+  rows.open();
+  db::Table copies(database, table);
+  copies.open();
+  for (; !rows.eof(); rows.next())
+    eachCopied(rows, copies);
+}
+
+// Deletes the target defect whole, inside the caller's transaction: its four records
+// and its rows below (its calls stay, as with a deletion). The stored files its
+// attachments named are left for removal after the commit.
+void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "DeleteTargetDefect");
+  for (const QString &table : DefectRecordTables)
+    DeleteDetailRelatedRecords(database, table, key);
+  files.released << DeleteAttachments(database, key);
+  DeleteGroupDtl(database, key);
+  DeleteCustDefects(database, key);
+  DeleteHistory(database, key);
+}
+
+// The source program record copied into the target release, replacing one there, with
+// the program's notification rules.
+void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                       const ReleaseKey &target, const QString &program) {
+  TRACE_ROUTINE("bugsubs", "CopyProgramRecord");
+  db::Query record(database, QStringLiteral("Select * from Program") + ProgramCondition(source, program));
+  record.open();
+  if (record.isEmpty())
+    throw db::EngineError(db::ErrGeneral, QStringLiteral("Unable to locate program \"") + program +
+                                                     QStringLiteral("\"."));
+  db::Table programs(database, QStringLiteral("Program"));
+  programs.open();
+  if (programs.findKey({target.product, target.release, program}))
+    programs.deleteRecord();
+  CopyRecord(record, programs, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
+  CopyNotify(database, source, target, program);
+}
+
+// One defect family copied, inside the caller's transaction and under its locks. The
+// new number; nullopt (and a warning) when the source defect is gone.
+std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+                                 const ReleaseKey &target, const DefectCopyRules &rules, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "CopyFamily");
+  DefectKey copy{target.product, target.release, source.program, source.defect};
+  if (!DefectExists(database, source)) {
+    files.warnings << QStringLiteral("The source defect #") + QString::number(source.defect) +
+                          QStringLiteral(" could not be located and was not copied.");
+    return std::nullopt;
+  }
+  // Replaced whole, so that no record of the old defect stays beside the copy.
+  if (!rules.renumber)
+    DeleteTargetDefect(database, copy, files);
+  copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, copy, rules.renumber, rules.numbering);
+  for (const QString &table : DefectRecordTables.mid(1))
+    CopyDefect(database, table, source, copy, false, rules.numbering);
+  CopyAttachments(database, source, copy, rules.store, files);
+  CopyCustDefects(database, source, copy);
+  CopyGroups(database, source, copy);
+  CopyHistory(database, source, copy);
+  return copy.defect;
+}
+
+// Runs one unit of a copy in a transaction of its own. An engine error rolls it back,
+// removes the stored copies made for it and passes on; after a commit the files let
+// go are removed. The warnings are shown either way.
+template <typename Write>
+auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStore &store, Write write) {
+  CopiedFiles files;
+  auto showWarnings = [&files] {
+    for (const QString &warning : files.warnings)
+      Ui().warn(warning);
+  };
+  try {
+    db::Database::Transaction transaction(*database);
+    auto result = write(files);
+    transaction.commit();
+    RemoveUnusedStorageFiles(database, store.directory, files.released);
+    showWarnings();
+    return result;
+  } catch (...) {
+    for (const QString &created : files.created)
+      QFile::remove(created);
+    showWarnings();
+    throw;
+  }
+}
+
+void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
+  for (const QString &table : DefectRecordTables)
+    locks.addRecord(table, KeyValues(key));
+}
+
+const QString SameReleaseWarning = QStringLiteral("The source release and the target release cannot be the same.");
+
+}  // namespace
+
+DefectCopyRules DefectCopyRulesOfRun() {
+  TRACE_ROUTINE("bugsubs", "DefectCopyRulesOfRun");
+  return {Prefs().renumberOnCopy, NumberingFromPreferences(), AttachmentStoreOfRun()};
+}
+
+std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 const DefectKey &source, const DefectKey &target, bool renumber,
+                                 const DefectNumbering &numbering) {
+  TRACE_ROUTINE("bugsubs", "CopyDefect");
+  db::Query row(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
+  row.open();
+  if (row.isEmpty())
+    return std::nullopt;
+  db::Table copies(database, table);
+  copies.open();
+  if (!renumber) {
+    if (copies.findKey(KeyValues(target)))
+      copies.deleteRecord();
+    CopyRecord(row, copies, DefectKeyValues(target));
+    return target.defect;
+  }
+  return ReserveDefectNumber(database, numbering, target.product, target.release, target.program,
+                             [&](qint64 number) {
+                               DefectKey numbered = target;
+                               numbered.defect = number;
+                               CopyRecord(row, copies, DefectKeyValues(numbered));
+                             });
+}
+
+void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                     const AttachmentStore &store, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "CopyAttachments");
+  files.released << DeleteAttachments(database, target);
+  CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::Query &row, db::Table &copies) {
+    const QString fileName = row.asString(QStringLiteral("FileName"));
+    const QString stored = row.asString(QStringLiteral("StorageFile"));
+    QMap<QString, QVariant> keys = DefectKeyValues(target);
+    // A file attached where it lies is the user's own, and stays shared.
+    if (!stored.isEmpty() && stored != fileName) {
+      QString copy;
+      if (CopyStorageFile(fileName, stored, store, copy)) {
+        files.created << copy;
+        keys.insert(QStringLiteral("StorageFile"), copy);
+      } else {
+        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
+                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
+      }
+    }
+    CopyRecord(row, copies, keys);
+  });
+}
+
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyCustDefects");
+  DeleteCustDefects(database, target);
+  CopyDefectRows(database, QStringLiteral("CustDef"), source,
+                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
+void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyGroups");
+  DeleteGroupDtl(database, target);
+  db::Table headers(database, QStringLiteral("GroupHdr"));
+  headers.open();
+  CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::Query &row, db::Table &copies) {
+    CopyRecord(row, copies, DefectKeyValues(target));
+    const QString group = row.asString(QStringLiteral("GroupName"));
+    if (!headers.findKey({target.product, target.release, group})) {
+      headers.insert();
+      headers.setValue(QStringLiteral("Product"), target.product);
+      headers.setValue(QStringLiteral("Release"), target.release);
+      headers.setValue(QStringLiteral("GroupName"), group);
+      headers.post();
+    }
+  });
+}
+
+void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyHistory");
+  DeleteHistory(database, target);
+  CopyDefectRows(database, QStringLiteral("DefChgs"), source,
+                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
+void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,
+                const QString &program) {
+  TRACE_ROUTINE("bugsubs", "CopyNotify");
+  database->execute(QStringLiteral("DELETE From notify") + ProgramCondition(target, program));
+  db::Query rules(database, QStringLiteral("Select * from Notify") + ProgramCondition(source, program));
+  rules.open();
+  db::Table copies(database, QStringLiteral("Notify"));
+  copies.open();
+  for (; !rules.eof(); rules.next())
+    CopyRecord(rules, copies, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
+}
+
+std::optional<qint64> DuplicateDefect(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+                                      const ReleaseKey &target, const DefectCopyRules &rules) {
+  TRACE_ROUTINE("bugsubs", "DuplicateDefect");
+  try {
+    db::LockSet locks(*database);
+    LockDefectRecords(locks, source);
+    if (!rules.renumber)
+      LockDefectRecords(locks, {target.product, target.release, source.program, source.defect});
+    return RunUnit(database, rules.store,
+                   [&](CopiedFiles &files) { return CopyFamily(database, source, target, rules, files); });
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return std::nullopt;
+  }
+}
+
+CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                       const ReleaseKey &target, const QString &program, bool withDefects,
+                       const DefectCopyRules &rules, const CopyProgress &progress) {
+  TRACE_ROUTINE("bugsubs", "CopyProgram");
+  if (source == target) {
+    Ui().warn(SameReleaseWarning);
+    return CopyResult::Refused;
+  }
+  // Checked before the target is touched, so that a source gone meanwhile costs nothing.
+  if (!ProgramExists(database, source.product, source.release, program)) {
+    Ui().error(QStringLiteral("Unable to locate program \"") + program + QStringLiteral("\"."));
+    return CopyResult::Refused;
+  }
+  try {
+    db::LockSet locks(*database);
+    locks.addProgram(target.product, target.release, program);
+    if (withDefects)
+      locks.addProgram(source.product, source.release, program);
+    else
+      locks.addRecord(QStringLiteral("Program"), {source.product, source.release, program});
+    RunUnit(database, rules.store, [&](CopiedFiles &) {
+      CopyProgramRecord(database, source, target, program);
+      return true;
+    });
+    if (!withDefects)
+      return CopyResult::Copied;
+    // The source program is held whole, so its defects stay as listed here.
+    db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(source, program) +
+                                    QStringLiteral(" Order By Defect"));
+    numbers.open();
+    QList<qint64> defects;
+    for (; !numbers.eof(); numbers.next())
+      defects << numbers.asInteger(QStringLiteral("Defect"));
+    for (int i = 0; i < defects.size(); ++i) {
+      if (progress && !progress(i, int(defects.size())))
+        return CopyResult::Cancelled;
+      const DefectKey defect{source.product, source.release, program, defects[i]};
+      RunUnit(database, rules.store,
+              [&](CopiedFiles &files) { return CopyFamily(database, defect, target, rules, files); });
+    }
+    if (progress)
+      progress(int(defects.size()), int(defects.size()));
+    return CopyResult::Copied;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return CopyResult::Refused;
+  }
+}
+
+CopyResult CopyDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &current,
+                       const ReleaseKey &target, const QList<DefectKey> &marked, const DefectCopyRules &rules) {
+  TRACE_ROUTINE("bugsubs", "CopyDefects");
+  if (current == target) {
+    Ui().warn(SameReleaseWarning);
+    return CopyResult::Refused;
+  }
+  try {
+    db::LockSet locks(*database);
+    QSet<QString> programs;
+    for (const DefectKey &defect : marked) {
+      if (!programs.contains(defect.program)) {
+        programs.insert(defect.program);
+        locks.addRecord(QStringLiteral("Program"), {target.product, target.release, defect.program});
+      }
+      LockDefectRecords(locks, defect);
+      if (!rules.renumber)
+        LockDefectRecords(locks, {target.product, target.release, defect.program, defect.defect});
+    }
+    for (const DefectKey &defect : marked) {
+      RunUnit(database, rules.store, [&](CopiedFiles &files) {
+        // A program entry the target lacks comes with its first defect, in one unit.
+        if (DefectExists(database, defect) &&
+            !ProgramExists(database, target.product, target.release, defect.program))
+          CopyProgramRecord(database, current, target, defect.program);
+        return CopyFamily(database, defect, target, rules, files);
+      });
+    }
+    return CopyResult::Copied;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return CopyResult::Refused;
+  }
+}
