@@ -325,6 +325,52 @@ CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const Rele
   }
 }
 
+CopyResult CopyPrograms(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                        const ReleaseKey &target, bool withDefects, const DefectCopyRules &rules,
+                        const CopyProgress &progress) {
+  TRACE_ROUTINE("bugsubs", "CopyPrograms");
+  if (source == target) {
+    Ui().warn(SameReleaseWarning);
+    return CopyResult::Refused;
+  }
+  db::Query listed(database, QStringLiteral("Select Program from Program") +
+                                 ReleaseCondition(source.product, source.release) +
+                                 QStringLiteral(" Order By Program"));
+  listed.open();
+  QStringList programs;
+  for (; !listed.eof(); listed.next())
+    programs << listed.asString(QStringLiteral("Program"));
+  db::Query counted(database, QStringLiteral("Select Count(*) as Defects from Defect") +
+                                  ReleaseCondition(source.product, source.release));
+  counted.open();
+  const int total = withDefects ? int(counted.asInteger(QStringLiteral("Defects"))) : 0;
+  try {
+    // Every program of both releases is taken before the first write, so that a lock
+    // held elsewhere stops the command whole; each CopyProgram works inside them.
+    db::LockSet locks(*database);
+    for (const QString &program : programs) {
+      locks.addProgram(source.product, source.release, program);
+      locks.addProgram(target.product, target.release, program);
+    }
+    int done = 0;
+    for (const QString &program : programs) {
+      int doneHere = 0;
+      const CopyResult result =
+          CopyProgram(database, source, target, program, withDefects, rules, [&](int copied, int) {
+            doneHere = copied;
+            return !progress || progress(done + copied, total);
+          });
+      done += doneHere;
+      if (result != CopyResult::Copied)
+        return result;
+    }
+    return CopyResult::Copied;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return CopyResult::Refused;
+  }
+}
+
 CopyResult CopyDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &current,
                        const ReleaseKey &target, const QList<DefectKey> &marked, const DefectCopyRules &rules) {
   TRACE_ROUTINE("bugsubs", "CopyDefects");

@@ -98,6 +98,12 @@ CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const Rele
                        const ReleaseKey &target, const QString &program, bool withDefects,
                        const DefectCopyRules &rules, const CopyProgress &progress = {});
 
+// Copies every program of the source release in key order as CopyProgram does, all
+// their records locked first. The progress counts the defects of the whole release.
+CopyResult CopyPrograms(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                        const ReleaseKey &target, bool withDefects, const DefectCopyRules &rules,
+                        const CopyProgress &progress = {});
+
 // Copies the marked defects of the current release, each under its own program; a
 // program the target release lacks is created (record and rules, without its defects)
 // together with the first defect copied into it. Copied when every defect was handled.

@@ -106,9 +106,10 @@ void TMainForm::SetUpReleaseTree() {
   connect(selection, &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) { ReleaseTreeChange(releaseTree_->itemFromIndex(current)); });
 
-  // The move and copy of programs and defects come with their own part of the program.
+  // The move of programs and defects comes with its own part of the program.
   dropMoveItem_ = NewAction(QStringLiteral("&Move Item"), NotYet);
-  dropCopyItem_ = NewAction(QStringLiteral("&Copy Item"), NotYet);
+  dropCopyItem_ = NewAction(QStringLiteral("&Copy Item"), Available);
+  dropCopyItem_->setObjectName(QStringLiteral("DropCopyItem"));
   releaseTree_->setAcceptDrops(true);
   new EventHook(releaseTree_->viewport(), [this](QEvent *event) {
     switch (event->type()) {
@@ -230,7 +231,9 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
       menu.addAction(dropCopyItem_);
       menu.addSeparator();
       menu.addAction(QStringLiteral("C&ancel"));
-      menu.exec(releaseTree_->viewport()->mapToGlobal(at));
+      QAction *chosen = menu.exec(releaseTree_->viewport()->mapToGlobal(at));
+      if (chosen == dropCopyItem_)
+        DropCopyClick(target.product, target.release);
     }
   }
   RestoreDropSelection();

@@ -354,4 +354,36 @@ TEST_F(CopyCascadeTest, CopyProgramWithADefectHeldElsewhereChangesNothing) {
   EXPECT_EQ(rows(Existing), None);
 }
 
+TEST_F(CopyCascadeTest, CopyProgramsCopiesEveryProgramAndCountsTheReleasesDefects) {
+  seedDefect(Source);
+  seedDefect({"Tracker", "2.0", "App.exe", 2});
+  seedDefect({"Tracker", "2.0", "Tool.exe", 3});
+  QList<int> told;
+  EXPECT_EQ(CopyPrograms(database, From, To, true, rules,
+                         [&](int done, int total) {
+                           told << done;
+                           EXPECT_EQ(total, 3);
+                           return true;
+                         }),
+            CopyResult::Copied);
+  EXPECT_EQ(told.first(), 0);
+  EXPECT_EQ(told.last(), 3);
+  EXPECT_EQ(rows(Existing), Copied);
+  EXPECT_EQ(rows({"Tracker", "3.0", "Tool.exe", 3}), Copied);
+  EXPECT_EQ(first("Select Description from Program where Release = '3.0' and Program = 'Tool.exe'"), "Helper");
+}
+
+// A defect of the last program held elsewhere keeps even the first program from being
+// copied.
+TEST_F(CopyCascadeTest, CopyProgramsTakesEveryProgramBeforeItWrites) {
+  seedDefect(Source);
+  seedDefect({"Tracker", "2.0", "Tool.exe", 3});
+  TestStation other(data.path());
+  ASSERT_EQ(other.run({"edit", "Defect", "Tracker", "2.0", "Tool.exe", "3"}), "ok");
+  EXPECT_EQ(CopyPrograms(database, From, To, true, rules), CopyResult::Refused);
+  EXPECT_TRUE(ui.shown(MessageKind::Warning, "Record locked by another user."));
+  EXPECT_EQ(first("Select Description from Program where Release = '3.0' and Program = 'App.exe'"), "Target");
+  EXPECT_EQ(rows(Existing), None);
+}
+
 }  // namespace

@@ -283,8 +283,8 @@ TEST_F(ReleaseSelectionTest, RowsDroppedOnAReleaseOfferTheMoveAndCopyMenu) {
   f.ReleaseTreeDragDrop(at);
   ASSERT_EQ(popups.menus.size(), 1u);
   EXPECT_EQ(popups.menus[0].texts, (QStringList{"&Move Item", "&Copy Item", "", "C&ancel"}));
-  // Moving and copying are not part of the program yet: offered, but greyed.
-  EXPECT_EQ(popups.menus[0].enabled, (QList<bool>{false, false, true, true}));
+  // Moving is not part of the program yet: offered, but greyed.
+  EXPECT_EQ(popups.menus[0].enabled, (QList<bool>{false, true, true, true}));
   // The tree is back on the working release, which did not change.
   EXPECT_EQ(tree->currentItem(), alpha);
   EXPECT_EQ(CurProduct(), "Alpha");
