@@ -6,7 +6,9 @@
 #include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
+#include "data/release_lists.h"
 #include "structure/defect_cascade.h"
+#include "structure/release_setup.h"
 
 #include <QFile>
 #include <QMap>
@@ -404,4 +406,133 @@ CopyResult CopyDefects(const std::shared_ptr<db::Database> &database, const Rele
     db::ShowEngineError(error);
     return CopyResult::Refused;
   }
+}
+
+namespace {
+
+QMap<QString, QVariant> ReleaseKeyValues(const ReleaseKey &key) {
+  return {{QStringLiteral("Product"), key.product}, {QStringLiteral("Release"), key.release}};
+}
+
+// Copies the source release's rows of a release-wide table named by `nameField`; a
+// target row of the same name is replaced, or, not replacing, keeps the copy out.
+bool CopyNamedReleaseRows(const std::shared_ptr<db::Database> &database, const QString &table,
+                          const QString &nameField, const ReleaseKey &source, const ReleaseKey &target, bool replace) {
+  TRACE_ROUTINE("bugsubs", "CopyNamedReleaseRows");
+  try {
+    db::Database::Transaction transaction(*database);
+    db::Query rows(database, QStringLiteral("Select * from ") + table +
+                                 ReleaseCondition(source.product, source.release));
+    rows.open();
+    db::Table copies(database, table);
+    copies.open();
+    for (; !rows.eof(); rows.next()) {
+      if (copies.findKey({target.product, target.release, rows.value(nameField)})) {
+        if (!replace)
+          continue;
+        copies.deleteRecord();
+      }
+      CopyRecord(rows, copies, ReleaseKeyValues(target));
+    }
+    transaction.commit();
+    return true;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReleaseHasPrograms(const std::shared_ptr<db::Database> &database, const ReleaseKey &release) {
+  TRACE_ROUTINE("bugsubs", "ReleaseHasPrograms");
+  db::Query programs(database, QStringLiteral("Select Product, Release, Program From Program Where Product = '") +
+                                   FixQuote(release.product) + QStringLiteral("' and Release = '") +
+                                   FixQuote(release.release) + QStringLiteral("'"));
+  programs.open();
+  return !programs.isEmpty();
+}
+
+void CopyReleaseInfo(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                     const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReleaseInfo");
+  db::Query from(database, QStringLiteral("Select * from Release") + ReleaseCondition(source.product, source.release));
+  from.open();
+  db::Table to(database, QStringLiteral("Release"));
+  to.open();
+  if (from.isEmpty() || !to.findKey({target.product, target.release}))
+    return;
+  to.edit();
+  try {
+    for (const db::FieldDef &field : to.fieldDefs())
+      if (field.name != QLatin1String("Product") && field.name != QLatin1String("Release") &&
+          from.hasField(field.name) && !from.isNull(field.name))
+        to.setValue(field.name, from.value(field.name));
+    to.post();
+  } catch (...) {
+    to.cancel();
+    throw;
+  }
+}
+
+void CopyReqdFields(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                    const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReqdFields");
+  database->execute(QStringLiteral("DELETE From reqdflds") + ReleaseCondition(target.product, target.release));
+  db::Query rows(database, QStringLiteral("Select * from ReqdFlds") + ReleaseCondition(source.product, source.release));
+  rows.open();
+  db::Table copies(database, QStringLiteral("ReqdFlds"));
+  copies.open();
+  for (; !rows.eof(); rows.next())
+    CopyRecord(rows, copies, ReleaseKeyValues(target));
+}
+
+bool CopyReleaseSetup(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                      const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReleaseSetup");
+  if (source == target) {
+    Ui().error(QStringLiteral("The cannot copy from the same release you are copying into."));
+    return false;
+  }
+  try {
+    db::LockSet locks(*database);
+    locks.addRelease(target.product, target.release);
+    locks.addRecord(QStringLiteral("Release"), {source.product, source.release});
+    // Checked again under the lock: a program added meanwhile would keep its defects'
+    // severities out of step with the copied list.
+    if (ReleaseHasPrograms(database, target)) {
+      Ui().error(QStringLiteral("The selected release already has existing programs and/or defects.  You can only "
+                                "copy the release setup into an empty release."));
+      return false;
+    }
+    db::Database::Transaction transaction(*database);
+    CopyReleaseInfo(database, source, target);
+    CopyReqdFields(database, source, target);
+    CopyNotify(database, source, target, QString());
+    db::Query severities(database, QStringLiteral("Select SeverityList from Release") +
+                                       ReleaseCondition(target.product, target.release));
+    severities.open();
+    PopulateSevOrderTable(database, target.product, target.release,
+                          MemoLines(severities.asString(QStringLiteral("SeverityList"))));
+    transaction.commit();
+    return true;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+}
+
+bool CopyReports(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReports");
+  return CopyNamedReleaseRows(database, QStringLiteral("Reports"), QStringLiteral("Report Name"), source, target, true);
+}
+
+bool CopyFilters(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyFilters");
+  return CopyNamedReleaseRows(database, QStringLiteral("Filters"), QStringLiteral("Filter Name"), source, target, true);
+}
+
+bool CopyGroupHdrs(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyGroupHdrs");
+  return CopyNamedReleaseRows(database, QStringLiteral("GroupHdr"), QStringLiteral("GroupName"), source, target, false);
 }

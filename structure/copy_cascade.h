@@ -109,3 +109,28 @@ CopyResult CopyPrograms(const std::shared_ptr<db::Database> &database, const Rel
 // together with the first defect copied into it. Copied when every defect was handled.
 CopyResult CopyDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &current,
                        const ReleaseKey &target, const QList<DefectKey> &marked, const DefectCopyRules &rules);
+
+// Release-wide copies, each in one transaction.
+
+// Whether the release holds any program (and so possibly defects).
+bool ReleaseHasPrograms(const std::shared_ptr<db::Database> &database, const ReleaseKey &release);
+
+// The release selector's Copy Setup into an empty target release: the release record's
+// contents, the required fields, the release's own notification rules, and the
+// severities' sort order rebuilt from the copied severity list, so that defects with
+// the copied severities are listed. The target release is locked whole meanwhile.
+// True when copied; refusals and engine errors are shown.
+bool CopyReleaseSetup(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                      const ReleaseKey &target);
+// Steps of the setup copy, inside the caller's transaction.
+void CopyReleaseInfo(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                     const ReleaseKey &target);
+void CopyReqdFields(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                    const ReleaseKey &target);
+
+// Copy Reports and Copy Views: every Reports ("Report Name") or Filters ("Filter Name")
+// row of the source release replaces the target's row of the same name. Copy Groups:
+// the source's group names, a name the target has already skipped. True when copied.
+bool CopyReports(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target);
+bool CopyFilters(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target);
+bool CopyGroupHdrs(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target);

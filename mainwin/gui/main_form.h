@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QueryTableModel;
 class TCopyRelForm;
+struct ReleaseKey;
 class TDataGrid;
 class TReleaseForm;
 class TGridPanel;
@@ -309,6 +310,13 @@ private:
   // Setup menu "Copy Pr&ograms": every program of a release picked in the copy dialog
   // into the current release, with progress and Cancel between defects.
   void DupRelMenuClick();
+  // Setup menu "Copy &Reports", "Copy &Views" and "Copy &Groups" into the current release.
+  void CopyReptMenuClick();
+  void CopyViewsMenuClick();
+  void CopyGroupsMenuClick();
+  // The source release of a Setup menu copy: the box, then the copy dialog; nullopt when
+  // the user cancelled or the release was refused.
+  std::optional<ReleaseKey> ChooseCopySource(const QString &text, const QString &caption);
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);

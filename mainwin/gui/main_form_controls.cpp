@@ -454,9 +454,17 @@ void TMainForm::CreateMenus() {
   copyProgramsItem->setObjectName(QStringLiteral("CopyProgramsItem"));
   connect(copyProgramsItem, &QAction::triggered, this, &TMainForm::DupRelMenuClick);
   setup->addAction(copyProgramsItem);
-  setup->addAction(NewAction(QStringLiteral("Copy &Reports"), NotYet));
-  setup->addAction(NewAction(QStringLiteral("Copy &Views"), NotYet));
-  setup->addAction(NewAction(QStringLiteral("Copy &Groups"), NotYet));
+  const std::tuple<const char *, const char *, void (TMainForm::*)()> releaseCopies[] = {
+      {"Copy &Reports", "CopyReportsItem", &TMainForm::CopyReptMenuClick},
+      {"Copy &Views", "CopyViewsItem", &TMainForm::CopyViewsMenuClick},
+      {"Copy &Groups", "CopyGroupsItem", &TMainForm::CopyGroupsMenuClick},
+  };
+  for (const auto &[caption, name, handler] : releaseCopies) {
+    QAction *copyItem = NewAction(QLatin1String(caption), Available);
+    copyItem->setObjectName(QLatin1String(name));
+    connect(copyItem, &QAction::triggered, this, handler);
+    setup->addAction(copyItem);
+  }
   setup->addSeparator();
   QMenu *bars = setup->addMenu(QStringLiteral("&Toolbars"));
   barMainItem_ = bars->addAction(QStringLiteral("&Main"));

@@ -180,3 +180,54 @@ void TMainForm::DupRelMenuClick() {
   if (result == CopyResult::Copied)
     Ui().inform(QStringLiteral("Programs have been copied."));
 }
+
+std::optional<ReleaseKey> TMainForm::ChooseCopySource(const QString &text, const QString &caption) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ChooseCopySource");
+  if (StartupFailed() || Ui().ask(text, AskOk | AskCancel) != AskOk ||
+      !copyRelForm_->ChooseRelease(caption, QStringLiteral("Select a Product && Release to Copy From and Click OK.")))
+    return std::nullopt;
+  const ReleaseKey chosen{copyRelForm_->chosenProduct(), copyRelForm_->chosenRelease()};
+  if (chosen == ReleaseKey{CurProduct(), CurRelease()}) {
+    Ui().error(QStringLiteral("You cannot copy FROM the current release."));
+    return std::nullopt;
+  }
+  if (!MayReach(chosen.product) || !MayReach(CurProduct()))
+    return std::nullopt;
+  return chosen;
+}
+
+void TMainForm::CopyReptMenuClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CopyReptMenuClick");
+  const std::optional<ReleaseKey> source = ChooseCopySource(
+      QStringLiteral("This process will copy reports from another product/release into this one.  Since each product "
+                     "and release can have different statuses, natures and severities, the report settings may not "
+                     "have meaning in this release.  Please verify your report settings before printing these "
+                     "reports.  This process will overwrite any existing reports of the same name."),
+      QStringLiteral("Copy Custom Reports"));
+  if (source && CopyReports(sets_.database, *source, {CurProduct(), CurRelease()}))
+    Ui().inform(QStringLiteral("Reports have been copied."));
+}
+
+void TMainForm::CopyViewsMenuClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CopyViewsMenuClick");
+  const std::optional<ReleaseKey> source = ChooseCopySource(
+      QStringLiteral("This process will copy views from another product/release into this one.  Since each product "
+                     "and release can have different statuses, natures and severities, the view settings may not "
+                     "have meaning in this release.  Please verify your view settings before using these views.  "
+                     "This process will overwrite any existing views of the same name."),
+      QStringLiteral("Copy Custom Views"));
+  if (!source || !CopyFilters(sets_.database, *source, {CurProduct(), CurRelease()}))
+    return;
+  UpdateFilterBox();
+  Ui().inform(QStringLiteral("Filters have been copied."));
+}
+
+void TMainForm::CopyGroupsMenuClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.CopyGroupsMenuClick");
+  const std::optional<ReleaseKey> source = ChooseCopySource(
+      QStringLiteral("This process will copy group names from another product/release into this one.  This process "
+                     "copies only the group names and not the defects assignments to each group."),
+      QStringLiteral("Copy Group Names"));
+  if (source && CopyGroupHdrs(sets_.database, *source, {CurProduct(), CurRelease()}))
+    Ui().inform(QStringLiteral("Groups have been copied."));
+}

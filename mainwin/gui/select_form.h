@@ -48,6 +48,8 @@ private:
   void NewBtnClick();
   void EditBtnClick();
   void ReqdBtnClick();
+  // Copies another release's setup into the selected, still empty, release.
+  void CopyBtnClick();
   // The release editor moves the release table: the context the selector opened on
   // comes back.
   void RestoreEntryContext();

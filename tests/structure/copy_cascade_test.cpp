@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "data/engine.h"
+#include "data/statements.h"
 #include "structure/copy_cascade.h"
 #include "structure/defect_cascade.h"
 #include "tests/support/private_settings_stores.h"
@@ -384,6 +385,72 @@ TEST_F(CopyCascadeTest, CopyProgramsTakesEveryProgramBeforeItWrites) {
   EXPECT_TRUE(ui.shown(MessageKind::Warning, "Record locked by another user."));
   EXPECT_EQ(first("Select Description from Program where Release = '3.0' and Program = 'App.exe'"), "Target");
   EXPECT_EQ(rows(Existing), None);
+}
+
+// A new defect of the target with a copied severity is listed: the sort order of the
+// severities came with the copy.
+TEST_F(CopyCascadeTest, CopySetupBringsTheReleasesListsRulesAndSeverityOrder) {
+  database->execute("INSERT INTO Release (Product, Release, Description, SeverityList, StatusList) VALUES ('Tracker', "
+                    "'2.0', 'Spring', 'Critical\nMinor', 'Open\nClosed')");
+  database->execute("INSERT INTO Release (Product, Release, Description, SeverityList) VALUES ('Empty', '1.0', "
+                    "'Its own', 'Low')");
+  database->execute("INSERT INTO SevOrder (Product, Release, Severity, SevSort) VALUES ('Empty', '1.0', 'Low', 1)");
+  database->execute("INSERT INTO ReqdFlds (Product, Release, Status, ReqdFields) VALUES ('Tracker', '2.0', 'Closed', "
+                    "'Summary')");
+  database->execute("INSERT INTO ReqdFlds (Product, Release, Status, ReqdFields) VALUES ('Empty', '1.0', 'Old', 'X')");
+  database->execute("INSERT INTO Notify (Product, Release, Program, Status) VALUES ('Tracker', '2.0', '', 'Open')");
+  database->execute("INSERT INTO Notify (Product, Release, Program, Status) VALUES ('Empty', '1.0', '', 'Gone')");
+  const ReleaseKey empty{"Empty", "1.0"};
+
+  EXPECT_FALSE(ReleaseHasPrograms(database, empty));
+  ASSERT_TRUE(CopyReleaseSetup(database, From, empty));
+  EXPECT_EQ(first("Select Description from Release where Product = 'Empty'"), "Spring");
+  EXPECT_EQ(first("Select StatusList from Release where Product = 'Empty'"), "Open\nClosed");
+  EXPECT_EQ(first("Select Status from ReqdFlds where Product = 'Empty'"), "Closed");
+  EXPECT_EQ(count("Select Count(*) from ReqdFlds where Product = 'Empty'"), 1);
+  EXPECT_EQ(first("Select Status from Notify where Product = 'Empty'"), "Open");
+  EXPECT_EQ(count("Select Count(*) from Notify where Product = 'Empty'"), 1);
+
+  database->execute("INSERT INTO Program (Product, Release, Program) VALUES ('Empty', '1.0', 'App.exe')");
+  const DefectKey added{"Empty", "1.0", "App.exe", 1};
+  seedDefect(added);
+  database->execute("UPDATE Defect SET Severity = 'Critical'" + where(added));
+  db::Query listed(database, MakeSQL(database, ListKind::Defect, "Empty", "1.0", "App.exe", ""));
+  listed.open();
+  EXPECT_EQ(listed.recordCount(), 1);
+  EXPECT_TRUE(ui.messages().empty());
+
+  // Now the release has a program, and the same release is no source.
+  EXPECT_TRUE(ReleaseHasPrograms(database, empty));
+  EXPECT_FALSE(CopyReleaseSetup(database, From, empty));
+  EXPECT_TRUE(ui.shown(MessageKind::Error, "The selected release already has existing programs and/or defects.  You "
+                                           "can only copy the release setup into an empty release."));
+  EXPECT_FALSE(CopyReleaseSetup(database, empty, empty));
+  EXPECT_TRUE(ui.shown(MessageKind::Error, "The cannot copy from the same release you are copying into."));
+}
+
+TEST_F(CopyCascadeTest, CopyReportsViewsAndGroupsReplaceOrSkipByName) {
+  for (const ReleaseKey &release : {From, To}) {
+    const QString key = "'" + release.product + "', '" + release.release + "'";
+    const QString tag = release == From ? "source" : "target";
+    database->execute("INSERT INTO Reports (Product, Release, \"Report Name\", Description) VALUES (" + key +
+                      ", 'Open defects', '" + tag + "')");
+    database->execute("INSERT INTO Filters (Product, Release, \"Filter Name\", SummaryText) VALUES (" + key +
+                      ", 'Mine', '" + tag + "')");
+    database->execute("INSERT INTO GroupHdr (Product, Release, GroupName) VALUES (" + key + ", 'Beta')");
+  }
+  database->execute("INSERT INTO GroupHdr (Product, Release, GroupName) VALUES ('Tracker', '2.0', 'Gamma')");
+  database->execute("INSERT INTO Reports (Product, Release, \"Report Name\") VALUES ('Tracker', '3.0', 'Kept')");
+
+  EXPECT_TRUE(CopyReports(database, From, To));
+  EXPECT_TRUE(CopyFilters(database, From, To));
+  EXPECT_TRUE(CopyGroupHdrs(database, From, To));
+  EXPECT_EQ(first("Select Description from Reports where Release = '3.0' and \"Report Name\" = 'Open defects'"),
+            "source");
+  EXPECT_EQ(count("Select Count(*) from Reports where Release = '3.0'"), 2);
+  EXPECT_EQ(first("Select SummaryText from Filters where Release = '3.0'"), "source");
+  EXPECT_EQ(count("Select Count(*) from GroupHdr where Release = '3.0'"), 2);
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/grid_view.h"
+#include "mainwin/gui/select_form.h"
 #include "mainwin/query_table_model.h"
 #include "structure/gui/release_tree.h"
 #include "tests/support/gui/modal_driver.h"
@@ -138,6 +139,70 @@ TEST_F(MainFormCopiesTest, CopyProgramsBringsEveryProgramOfAnotherReleaseIntoThe
   for (int row = 0; row < form->programModel()->rowCount(); ++row)
     listed = listed || form->programModel()->fieldValue(row, "Program").toString() == "new.exe";
   EXPECT_TRUE(listed);
+}
+
+TEST_F(MainFormCopiesTest, CopyGroupsAddsTheNamesTheCurrentReleaseLacks) {
+  seedTarget();
+  execute({"INSERT INTO GroupHdr (Product, Release, GroupName) VALUES ('Tracker', '3.0', 'Beta')",
+           "INSERT INTO GroupHdr (Product, Release, GroupName) VALUES ('Tracker', '3.0', 'Gamma')",
+           "INSERT INTO GroupHdr (Product, Release, GroupName) VALUES ('Tracker', '2.0', 'Beta')"});
+  start();
+  ui.clearRecord();
+  const auto groupsOfCurrent = [this] {
+    QStringList names;
+    db::Query query(form->dataSets().database,
+                    "Select GroupName from GroupHdr where Release = '2.0' Order By GroupName");
+    query.open();
+    for (; !query.eof(); query.next())
+      names << query.asString("GroupName");
+    return names;
+  };
+
+  // Cancel in the copy dialog copies nothing and says nothing.
+  ui.queueAnswer(AskOk);
+  WhenModalShown([](QWidget &chooser) { chooser.findChild<QPushButton *>("CancelBtn")->click(); });
+  item("CopyGroupsItem")->trigger();
+  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(groupsOfCurrent(), QStringList({"Beta"}));
+
+  QString caption;
+  ui.queueAnswer(AskOk);
+  chooseTargetWhenAsked(caption);
+  item("CopyGroupsItem")->trigger();
+  EXPECT_EQ(caption, "Copy Group Names");
+  EXPECT_TRUE(ui.shown(MessageKind::Information, "Groups have been copied."));
+  EXPECT_EQ(groupsOfCurrent(), QStringList({"Beta", "Gamma"}));
+}
+
+TEST_F(MainFormCopiesTest, CopySetupOfTheReleaseSelectorFillsAnEmptyRelease) {
+  seedTarget();
+  execute({"INSERT INTO Release (Product, Release, Description, SeverityList) VALUES ('Tracker', '4.0', 'Empty', "
+           "'Low')",
+           "UPDATE Release SET SeverityList = 'Grave\nMinor' WHERE Release = '3.0'"});
+  start();
+  ui.clearRecord();
+  QString caption;
+  WhenModalShown([&](QWidget &selector) {
+    auto *tree = selector.findChild<QTreeWidget *>("ProdTree");
+    // A release with programs is refused.
+    tree->setCurrentItem(ReleaseToNode(*tree, "Tracker", "2.0"));
+    selector.findChild<QAbstractButton *>("CopyBtn")->click();
+    tree->setCurrentItem(ReleaseToNode(*tree, "Tracker", "4.0"));
+    ui.queueAnswer(AskOk);
+    chooseTargetWhenAsked(caption);
+    selector.findChild<QAbstractButton *>("CopyBtn")->click();
+    selector.findChild<QPushButton *>("CancelBtn")->click();
+  });
+  item("Products && &Releases")->trigger();
+  EXPECT_TRUE(ui.shown(MessageKind::Error, "The selected release already has existing programs and/or defects.  You "
+                                           "can only copy the release setup into an empty release."));
+  EXPECT_EQ(caption, "Copy Release Setup");
+  db::Query setup(form->dataSets().database, "Select SeverityList from Release where Release = '4.0'");
+  setup.open();
+  EXPECT_EQ(setup.asString("SeverityList"), "Grave\nMinor");
+  db::Query order(form->dataSets().database, "Select Count(*) as Rows from SevOrder where Release = '4.0'");
+  order.open();
+  EXPECT_EQ(order.asInteger("Rows"), 2);
 }
 
 }  // namespace

@@ -313,15 +313,16 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_TRUE(s.popupItem("EditItem")->isEnabled());
     EXPECT_TRUE(s.enabled("ReqdBtn"));
     EXPECT_TRUE(s.popupItem("ReqdItem")->isEnabled());
+    EXPECT_TRUE(s.enabled("CopyBtn"));
     // The other release windows are not part of the program yet.
-    for (const char *name : {"DeleteBtn", "NotifyBtn", "CopyBtn"})
+    for (const char *name : {"DeleteBtn", "NotifyBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
 
     tree->setCurrentItem(productNode(tree, "Alpha"));
     EXPECT_FALSE(s.enabled("SelectBtn"));
     EXPECT_FALSE(s.popupItem("SelectItem")->isEnabled());
     tree->setCurrentItem(ReleaseToNode(*tree, "Beta", "1.0"));
-    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn", "ReqdBtn"})
+    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn", "ReqdBtn", "CopyBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
     // Neither a double-click nor a key selects what the button may not.
     emit tree->itemDoubleClicked(tree->currentItem(), 0);
