@@ -111,9 +111,10 @@ void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const Rele
 // One defect family copied, inside the caller's transaction and under its locks. The
 // new number; nullopt (and a warning) when the source defect is gone.
 std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, const DefectKey &source,
-                                 const ReleaseKey &target, const DefectCopyRules &rules, CopiedFiles &files) {
+                                 const ReleaseKey &target, const QString &program, const DefectCopyRules &rules,
+                                 CopiedFiles &files) {
   TRACE_ROUTINE("bugsubs", "CopyFamily");
-  DefectKey copy{target.product, target.release, source.program, source.defect};
+  DefectKey copy{target.product, target.release, program, source.defect};
   if (!DefectExists(database, source)) {
     files.warnings << QStringLiteral("The source defect #") + QString::number(source.defect) +
                           QStringLiteral(" could not be located and was not copied.");
@@ -160,6 +161,18 @@ auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStor
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
   for (const QString &table : DefectRecordTables)
     locks.addRecord(table, KeyValues(key));
+}
+
+// One defect copied as one unit under the caller's locks. A program the target lacks
+// comes with it when the defect keeps its program's name.
+std::optional<qint64> DuplicateUnit(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+                                    const ReleaseKey &target, const QString &program, const DefectCopyRules &rules) {
+  return RunUnit(database, rules.store, [&](CopiedFiles &files) {
+    if (program == source.program && DefectExists(database, source) &&
+        !ProgramExists(database, target.product, target.release, program))
+      CopyProgramRecord(database, {source.product, source.release}, target, program);
+    return CopyFamily(database, source, target, program, rules, files);
+  });
 }
 
 const QString SameReleaseWarning = QStringLiteral("The source release and the target release cannot be the same.");
@@ -263,15 +276,17 @@ void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey 
 }
 
 std::optional<qint64> DuplicateDefect(const std::shared_ptr<db::Database> &database, const DefectKey &source,
-                                      const ReleaseKey &target, const DefectCopyRules &rules) {
+                                      const ReleaseKey &target, const DefectCopyRules &rules,
+                                      const QString &targetProgram) {
   TRACE_ROUTINE("bugsubs", "DuplicateDefect");
+  const QString program = targetProgram.isEmpty() ? source.program : targetProgram;
   try {
     db::LockSet locks(*database);
+    locks.addRecord(QStringLiteral("Program"), {target.product, target.release, program});
     LockDefectRecords(locks, source);
     if (!rules.renumber)
-      LockDefectRecords(locks, {target.product, target.release, source.program, source.defect});
-    return RunUnit(database, rules.store,
-                   [&](CopiedFiles &files) { return CopyFamily(database, source, target, rules, files); });
+      LockDefectRecords(locks, {target.product, target.release, program, source.defect});
+    return DuplicateUnit(database, source, target, program, rules);
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
     return std::nullopt;
@@ -316,7 +331,7 @@ CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const Rele
         return CopyResult::Cancelled;
       const DefectKey defect{source.product, source.release, program, defects[i]};
       RunUnit(database, rules.store,
-              [&](CopiedFiles &files) { return CopyFamily(database, defect, target, rules, files); });
+              [&](CopiedFiles &files) { return CopyFamily(database, defect, target, program, rules, files); });
     }
     if (progress)
       progress(int(defects.size()), int(defects.size()));
@@ -392,15 +407,8 @@ CopyResult CopyDefects(const std::shared_ptr<db::Database> &database, const Rele
       if (!rules.renumber)
         LockDefectRecords(locks, {target.product, target.release, defect.program, defect.defect});
     }
-    for (const DefectKey &defect : marked) {
-      RunUnit(database, rules.store, [&](CopiedFiles &files) {
-        // A program entry the target lacks comes with its first defect, in one unit.
-        if (DefectExists(database, defect) &&
-            !ProgramExists(database, target.product, target.release, defect.program))
-          CopyProgramRecord(database, current, target, defect.program);
-        return CopyFamily(database, defect, target, rules, files);
-      });
-    }
+    for (const DefectKey &defect : marked)
+      DuplicateUnit(database, defect, target, defect.program, rules);
     return CopyResult::Copied;
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);

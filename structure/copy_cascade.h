@@ -81,10 +81,13 @@ void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey 
 // The whole commands. Each shows its own messages.
 
 // Copies one defect with everything below it (CallHdr rows excepted) into the target
-// release under the same program. Not renumbering, a defect with the same number there
-// is replaced whole. The new defect's number; nullopt when nothing was copied.
+// release, under `targetProgram` (empty: its own program, whose entry the target
+// release gets with the defect when it lacks one). Not renumbering, a defect with the
+// same number there is replaced whole. The new defect's number; nullopt when nothing
+// was copied.
 std::optional<qint64> DuplicateDefect(const std::shared_ptr<db::Database> &database, const DefectKey &source,
-                                      const ReleaseKey &target, const DefectCopyRules &rules);
+                                      const ReleaseKey &target, const DefectCopyRules &rules,
+                                      const QString &targetProgram = {});
 
 enum class CopyResult { Copied, Refused, Cancelled };
 

@@ -5,6 +5,8 @@
 //   faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT
 //   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE
 //   faultbk-cli [--dbpath DIR] [--user ID] passwd
+//   faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE
+//               [--program NAME] [--overwrite]
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
 // --user, else the station's "User ID", else the login name. Where the data directory
@@ -19,6 +21,7 @@
 #include "app/base/call_trace.h"
 #include "app/cli/cli_ui_services.h"
 #include "app/cli/command_refused.h"
+#include "app/cli/copy_commands.h"
 #include "app/cli/defect_commands.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
@@ -49,7 +52,10 @@ const char UsageText[] =
     "       faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] passwd\n"
-    "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n";
+    "       faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
+    "[--program NAME] [--overwrite]\n"
+    "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n"
+    "copy copies a program with all its defects, or one defect (under --program in the target release).\n";
 
 struct Invocation {
   std::optional<QString> dataDirectory;
@@ -58,6 +64,9 @@ struct Invocation {
   QStringList words;  // after the command
   std::optional<QString> summary;
   QList<FieldAssignment> changes;
+  std::optional<QStringList> to;  // copy: the target product and release
+  std::optional<QString> program;  // copy: the target program
+  bool overwrite = false;
   bool help = false;
 };
 
@@ -77,6 +86,17 @@ Invocation ParseArguments(const QStringList &arguments) {
         invocation.words << argument;
       continue;
     }
+    if (argument == QLatin1String("--overwrite")) {
+      invocation.overwrite = true;
+      continue;
+    }
+    if (argument == QLatin1String("--to")) {
+      if (i + 2 >= arguments.size())
+        throw CommandRefused(QStringLiteral("--to needs a product and a release."));
+      invocation.to = QStringList{arguments[i + 1], arguments[i + 2]};
+      i += 2;
+      continue;
+    }
     std::optional<QString> value;
     if (const qsizetype equals = argument.indexOf(u'='); equals >= 0) {
       value = argument.mid(equals + 1);
@@ -85,7 +105,8 @@ Invocation ParseArguments(const QStringList &arguments) {
       value = arguments[++i];
     }
     const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
-                       argument == QLatin1String("--summary") || argument == QLatin1String("--set");
+                       argument == QLatin1String("--summary") || argument == QLatin1String("--set") ||
+                       argument == QLatin1String("--program");
     if (!known)
       throw CommandRefused(QStringLiteral("Unknown option ") + argument +
                            QStringLiteral(" (faultbk-cli --help shows the usage)."));
@@ -97,6 +118,8 @@ Invocation ParseArguments(const QStringList &arguments) {
       invocation.userId = *value;
     else if (argument == QLatin1String("--summary"))
       invocation.summary = *value;
+    else if (argument == QLatin1String("--program"))
+      invocation.program = *value;
     else
       invocation.changes << ParseFieldAssignment(*value);
   }
@@ -105,6 +128,16 @@ Invocation ParseArguments(const QStringList &arguments) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
+  const bool copyOptions = invocation.to || invocation.program || invocation.overwrite;
+  if (invocation.command == QLatin1String("copy")) {
+    if ((invocation.words.size() != 3 && invocation.words.size() != 4) || !invocation.to || invocation.summary ||
+        !invocation.changes.isEmpty())
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM "
+                                          "[DEFECT] --to PRODUCT RELEASE [--program NAME] [--overwrite]"));
+    return;
+  }
+  if (copyOptions && !invocation.command.isEmpty())
+    throw CommandRefused(QStringLiteral("--to, --program and --overwrite belong to copy."));
   const struct {
     const char *command;
     int words;
@@ -131,10 +164,10 @@ void CheckShape(const Invocation &invocation) {
     return;
   }
   if (invocation.command.isEmpty())
-    throw CommandRefused(
-        QStringLiteral("No command: use submit, update, show, list or passwd (faultbk-cli --help shows the usage)."));
+    throw CommandRefused(QStringLiteral(
+        "No command: use submit, update, show, list, passwd or copy (faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show, list or passwd."));
+                       QStringLiteral("\": use submit, update, show, list, passwd or copy."));
 }
 
 // The data directory as start-up finds it, but never offered for a new database:
@@ -237,6 +270,13 @@ QStringList Run(const Invocation &invocation, const CliUiServices &ui) {
   }
   SetUpUser(database, invocation.userId, ui);
   const QStringList &w = invocation.words;
+  if (invocation.command == QLatin1String("copy")) {
+    CopyRequest request{w[0], w[1], w[2], std::nullopt, invocation.to->at(0), invocation.to->at(1),
+                        invocation.program.value_or(QString()), invocation.overwrite};
+    if (w.size() == 4)
+      request.defect = DefectNumberArgument(w[3]);
+    return CopyCommand(database, ui, request);
+  }
   CheckDefectContext(database, w[0], w[1], w.value(2));
   if (invocation.command == QLatin1String("list"))
     return ListDefects(database, w[0], w[1]);
