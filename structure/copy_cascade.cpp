@@ -10,9 +10,14 @@
 #include "structure/defect_cascade.h"
 #include "structure/release_setup.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QMap>
 #include <QSet>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -156,6 +161,120 @@ auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStor
     showWarnings();
     throw;
   }
+}
+
+// Copies of many defects, each whole, written in transactions of about BatchMs each:
+// few commits to wait for, and between them a pause long enough for a waiting station
+// (whose busy wait polls at most every 100 ms) to take the database and write.
+class CopyBatches {
+public:
+  static constexpr qint64 BatchMs = 750;
+  static constexpr unsigned long PauseMs = 110;
+
+  CopyBatches(const std::shared_ptr<db::Database> &database, const AttachmentStore &store)
+      : database_(database), store_(store) {}
+  ~CopyBatches() {
+    // Left by an error: what the batch wrote is not committed, so its files go.
+    if (transaction_)
+      RemoveCreated();
+  }
+  CopyBatches(const CopyBatches &) = delete;
+  CopyBatches &operator=(const CopyBatches &) = delete;
+
+  // One defect family in a savepoint of the batch. An engine error undoes that family,
+  // commits the families before it and passes on.
+  template <typename Write>
+  void copy(Write write) {
+    if (!transaction_) {
+      transaction_.emplace(*database_);
+      started_.start();
+    }
+    CopiedFiles files;
+    try {
+      db::Database::Transaction unit(*database_);
+      write(files);
+      unit.commit();
+    } catch (const db::EngineError &) {
+      for (const QString &created : files.created)
+        QFile::remove(created);
+      warnings_ << files.warnings;
+      finish();
+      throw;
+    }
+    created_ << files.created;
+    released_ << files.released;
+    warnings_ << files.warnings;
+    if (started_.elapsed() >= BatchMs) {
+      finish();
+      QThread::msleep(PauseMs);
+    }
+  }
+
+  // Commits what the batch holds, removes the files it let go and shows its warnings.
+  void finish() {
+    if (transaction_) {
+      try {
+        transaction_->commit();
+      } catch (...) {
+        RemoveCreated();
+        transaction_.reset();
+        throw;
+      }
+      transaction_.reset();
+      RemoveUnusedStorageFiles(database_, store_.directory, released_);
+    }
+    created_.clear();
+    released_.clear();
+    for (const QString &warning : std::exchange(warnings_, {}))
+      Ui().warn(warning);
+  }
+
+private:
+  void RemoveCreated() {
+    for (const QString &created : created_)
+      QFile::remove(created);
+    created_.clear();
+  }
+
+  std::shared_ptr<db::Database> database_;
+  AttachmentStore store_;
+  std::optional<db::Database::Transaction> transaction_;
+  QElapsedTimer started_;
+  QStringList created_;
+  QStringList released_;
+  QStringList warnings_;
+};
+
+// The numbers of the program's defects, in key order.
+QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &release,
+                             const QString &program) {
+  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(release, program) +
+                                  QStringLiteral(" Order By Defect"));
+  numbers.open();
+  QList<qint64> defects;
+  for (; !numbers.eof(); numbers.next())
+    defects << numbers.asInteger(QStringLiteral("Defect"));
+  return defects;
+}
+
+// A program copied under the caller's locks: its record and rules, then, when asked,
+// its defects, each whole, through `batches`. `beforeDefect` false stops before that
+// defect; the answer is then false.
+bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                        const ReleaseKey &target, const QString &program, bool withDefects,
+                        const DefectCopyRules &rules, CopyBatches &batches, const std::function<bool()> &beforeDefect) {
+  TRACE_ROUTINE("bugsubs", "CopyProgramWritten");
+  batches.copy([&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
+  if (!withDefects)
+    return true;
+  // The source program is held whole, so its defects stay as listed here.
+  for (const qint64 number : ProgramDefects(database, source, program)) {
+    if (!beforeDefect())
+      return false;
+    const DefectKey defect{source.product, source.release, program, number};
+    batches.copy([&](CopiedFiles &files) { CopyFamily(database, defect, target, program, rules, files); });
+  }
+  return true;
 }
 
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
@@ -313,29 +432,15 @@ CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const Rele
       locks.addProgram(source.product, source.release, program);
     else
       locks.addRecord(QStringLiteral("Program"), {source.product, source.release, program});
-    RunUnit(database, rules.store, [&](CopiedFiles &) {
-      CopyProgramRecord(database, source, target, program);
-      return true;
-    });
-    if (!withDefects)
-      return CopyResult::Copied;
-    // The source program is held whole, so its defects stay as listed here.
-    db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(source, program) +
-                                    QStringLiteral(" Order By Defect"));
-    numbers.open();
-    QList<qint64> defects;
-    for (; !numbers.eof(); numbers.next())
-      defects << numbers.asInteger(QStringLiteral("Defect"));
-    for (int i = 0; i < defects.size(); ++i) {
-      if (progress && !progress(i, int(defects.size())))
-        return CopyResult::Cancelled;
-      const DefectKey defect{source.product, source.release, program, defects[i]};
-      RunUnit(database, rules.store,
-              [&](CopiedFiles &files) { return CopyFamily(database, defect, target, program, rules, files); });
-    }
-    if (progress)
-      progress(int(defects.size()), int(defects.size()));
-    return CopyResult::Copied;
+    const int total = withDefects ? int(ProgramDefects(database, source, program).size()) : 0;
+    int done = 0;
+    CopyBatches batches(database, rules.store);
+    const bool whole = CopyProgramWritten(database, source, target, program, withDefects, rules, batches,
+                                          [&] { return !progress || progress(done++, total); });
+    batches.finish();
+    if (progress && whole)
+      progress(total, total);
+    return whole ? CopyResult::Copied : CopyResult::Cancelled;
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
     return CopyResult::Refused;
@@ -357,30 +462,32 @@ CopyResult CopyPrograms(const std::shared_ptr<db::Database> &database, const Rel
   QStringList programs;
   for (; !listed.eof(); listed.next())
     programs << listed.asString(QStringLiteral("Program"));
-  db::Query counted(database, QStringLiteral("Select Count(*) as Defects from Defect") +
-                                  ReleaseCondition(source.product, source.release));
-  counted.open();
-  const int total = withDefects ? int(counted.asInteger(QStringLiteral("Defects"))) : 0;
   try {
     // Every program of both releases is taken before the first write, so that a lock
-    // held elsewhere stops the command whole; each CopyProgram works inside them.
+    // held elsewhere stops the command whole.
     db::LockSet locks(*database);
     for (const QString &program : programs) {
       locks.addProgram(source.product, source.release, program);
       locks.addProgram(target.product, target.release, program);
     }
+    db::Query counted(database, QStringLiteral("Select Count(*) as Defects from Defect") +
+                                    ReleaseCondition(source.product, source.release));
+    counted.open();
+    const int total = withDefects ? int(counted.asInteger(QStringLiteral("Defects"))) : 0;
     int done = 0;
+    // One run of batches for the whole release, so that its pauses come however the
+    // defects are spread over the programs.
+    CopyBatches batches(database, rules.store);
     for (const QString &program : programs) {
-      int doneHere = 0;
-      const CopyResult result =
-          CopyProgram(database, source, target, program, withDefects, rules, [&](int copied, int) {
-            doneHere = copied;
-            return !progress || progress(done + copied, total);
-          });
-      done += doneHere;
-      if (result != CopyResult::Copied)
-        return result;
+      if (!CopyProgramWritten(database, source, target, program, withDefects, rules, batches,
+                              [&] { return !progress || progress(done++, total); })) {
+        batches.finish();
+        return CopyResult::Cancelled;
+      }
     }
+    batches.finish();
+    if (progress)
+      progress(total, total);
     return CopyResult::Copied;
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);

@@ -6,8 +6,10 @@
 //  2. Locks: the records the copy reads and overwrites are taken into one lock set held
 //     until the command ends (a defect's four records, or a whole program when all its
 //     defects go). A lock held elsewhere changes nothing and shows the engine's message.
-//  3. Writes: one transaction per defect family, so another station waits for one
-//     defect at most; an engine error rolls that defect back and stops the command.
+//  3. Writes: each defect family whole or not at all. One defect is one transaction; a
+//     program or release copy writes whole families in transactions of under a second
+//     with a pause between them, so another station waits well under 2 s. An engine
+//     error rolls that defect back and stops the command; those before it stay.
 //  4. Files: an attachment copy gets a stored file of its own, made before the commit
 //     and removed if the transaction rolls back; the stored files of an overwritten
 //     defect are removed after the commit, under the attachment store's rules.
