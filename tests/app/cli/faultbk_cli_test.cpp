@@ -527,7 +527,7 @@ TEST_F(FaultbkCliCopyTest, RefusalsPrintOneLineAndChangeNothing) {
 // Killed while it copies a program defect by defect, the copy leaves every defect of
 // the target either whole or absent.
 TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbsent) {
-  constexpr int Defects = 600;
+  constexpr int Defects = 3000;
   {
     db::Database::Transaction transaction(*database);
     for (int n = 1; n <= Defects; ++n) {
