@@ -225,6 +225,27 @@ QString GetAttachmentFileName(const QString &file, const AttachmentStore &store,
                           : GetUniqueLongName(file, store.directory, limit);
 }
 
+bool CopyStorageFile(const QString &fileName, const QString &storageFile, const AttachmentStore &store,
+                     QString &copy) {
+  TRACE_ROUTINE("attach", "CopyStorageFile");
+  copy.clear();
+  try {
+    copy = GetAttachmentFileName(fileName, store);
+  } catch (const AttachmentStoreError &) {
+    return false;
+  }
+  if (copy.isEmpty())
+    return false;
+  QString reason;
+  if (copy.size() > db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile")) ||
+      !CopyFileContents(storageFile, copy, reason)) {
+    QFile::remove(copy);
+    return false;
+  }
+  SyncDirectory(QFileInfo(copy).absolutePath());
+  return true;
+}
+
 AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key,
                                  const QString &file, const AttachmentStore &store, int nameLimit) {
   TRACE_ROUTINE("attach", "AttachFileToDefect");

@@ -125,6 +125,13 @@ QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, con
 void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,
                               const QStringList &storageFiles);
 
+// A stored file of its own for a copied attachment: a name claimed for `fileName` by
+// GetAttachmentFileName, filled with the bytes of `storageFile` and on disk before this
+// returns true. `copy` is the name claimed (empty when none could be); on false nothing
+// is left behind. The caller removes the file if the row naming it is not committed.
+bool CopyStorageFile(const QString &fileName, const QString &storageFile, const AttachmentStore &store,
+                     QString &copy);
+
 // Copies the stored file to `target`, replacing what is there as a whole, and says how
 // it went ("The attachmed file ... has been saved to ..." or the warnings).
 bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target);

@@ -55,6 +55,7 @@ ViewControlStates ProgramViewStates(const ViewRuleInputs &inputs) {
   s.deleteItem = Granted(inputs, Right::ProgramDelete);
   s.newItem = Granted(inputs, Right::ProgramCreate);
   s.moveItem = Granted(inputs, Right::ProgramMove);
+  s.copyItem = Granted(inputs, Right::ProgramCreate);
   s.newHint = QStringLiteral("New Program");
   s.editHint = QStringLiteral("Edit Program Information");
   s.deleteHint = QStringLiteral("Delete Program");
@@ -79,6 +80,7 @@ ViewControlStates DefectViewStates(const ViewRuleInputs &inputs) {
   s.deleteItem = Granted(inputs, Right::DefectDelete);
   s.newItem = Granted(inputs, Right::DefectCreate);
   s.moveItem = Granted(inputs, Right::DefectMove);
+  s.copyItem = true;  // a defect copy asks for no right
   s.newHint = QStringLiteral("New Defect");
   s.editHint = QStringLiteral("Edit Defect Information");
   s.deleteHint = QStringLiteral("Delete Defect");

@@ -44,6 +44,7 @@ struct ViewControlStates {
   bool newItem = false;              // "New Item" button, "&New Item"
   bool deleteItem = false;           // "Delete Item" button, "&Delete Current Item"
   bool moveItem = false;             // "Mo&ve Item"
+  bool copyItem = false;             // "&Copy Item"
   QString newHint;
   QString editHint;
   QString deleteHint;

@@ -9,6 +9,8 @@
 //   faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]
 //   faultbk-cli [--dbpath DIR] [--user ID] delete-release PRODUCT RELEASE
 //   faultbk-cli [--dbpath DIR] [--user ID] passwd
+//   faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE
+//               [--program NAME] [--overwrite]
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
 // --user, else the station's "User ID", else the login name. Where the data directory
@@ -23,6 +25,7 @@
 #include "app/base/call_trace.h"
 #include "app/cli/cli_ui_services.h"
 #include "app/cli/command_refused.h"
+#include "app/cli/copy_commands.h"
 #include "app/cli/defect_commands.h"
 #include "app/cli/structure_commands.h"
 #include "app/settings.h"
@@ -58,7 +61,10 @@ const char UsageText[] =
     "       faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] delete-release PRODUCT RELEASE\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] passwd\n"
-    "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n";
+    "       faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
+    "[--program NAME] [--overwrite]\n"
+    "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n"
+    "copy copies a program with all its defects, or one defect (under --program in the target release).\n";
 
 struct Invocation {
   std::optional<QString> dataDirectory;
@@ -67,8 +73,8 @@ struct Invocation {
   QStringList words;  // after the command
   std::optional<QString> summary;
   QList<FieldAssignment> changes;
-  std::optional<QStringList> to;  // --to PRODUCT RELEASE
-  std::optional<QString> program;
+  std::optional<QStringList> to;  // --to PRODUCT RELEASE of a copy or move
+  std::optional<QString> program;  // --program NAME: the target program
   bool overwrite = false;
   bool help = false;
 };
@@ -98,6 +104,17 @@ Invocation ParseArguments(const QStringList &arguments) {
         invocation.command = argument;
       else
         invocation.words << argument;
+      continue;
+    }
+    if (argument == QLatin1String("--overwrite")) {
+      invocation.overwrite = true;
+      continue;
+    }
+    if (argument == QLatin1String("--to")) {
+      if (i + 2 >= arguments.size())
+        throw CommandRefused(QStringLiteral("--to needs a product and a release."));
+      invocation.to = QStringList{arguments[i + 1], arguments[i + 2]};
+      i += 2;
       continue;
     }
     std::optional<QString> value;
@@ -131,13 +148,14 @@ Invocation ParseArguments(const QStringList &arguments) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
-  // The deletes and moves take an optional defect number and options of their own.
+  // The copies, deletes and moves take an optional defect number and options of their own.
   const struct {
     const char *command;
     int words;
     bool target;  // --to required, --program and --overwrite allowed; else refused
     const char *usage;
   } cascades[] = {
+      {"copy", 3, true, "copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE [--program NAME] [--overwrite]"},
       {"move", 3, true, "move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE [--program NAME] [--overwrite]"},
       {"delete", 3, false, "delete PRODUCT RELEASE PROGRAM [DEFECT]"},
       {"delete-release", 2, false, "delete-release PRODUCT RELEASE"},
@@ -155,7 +173,7 @@ void CheckShape(const Invocation &invocation) {
     return;
   }
   if (invocation.to || invocation.program || invocation.overwrite)
-    throw CommandRefused(QStringLiteral("--to, --program and --overwrite belong to move."));
+    throw CommandRefused(QStringLiteral("--to, --program and --overwrite belong to copy and move."));
   const struct {
     const char *command;
     int words;
@@ -183,10 +201,10 @@ void CheckShape(const Invocation &invocation) {
   }
   if (invocation.command.isEmpty())
     throw CommandRefused(
-        QStringLiteral("No command: use submit, update, show, list, move, delete, delete-release or passwd "
+        QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release or passwd "
                        "(faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show, list, move, delete, delete-release or passwd."));
+                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release or passwd."));
 }
 
 // The data directory as start-up finds it, but never offered for a new database:
@@ -289,6 +307,13 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   }
   SetUpUser(database, invocation.userId, ui);
   const QStringList &w = invocation.words;
+  if (invocation.command == QLatin1String("copy")) {
+    CopyRequest request{w[0], w[1], w[2], std::nullopt, invocation.to->at(0), invocation.to->at(1),
+                        invocation.program.value_or(QString()), invocation.overwrite};
+    if (w.size() == 4)
+      request.defect = DefectNumberArgument(w[3]);
+    return CopyCommand(database, ui, request);
+  }
   if (invocation.command == QLatin1String("delete-release")) {
     DeleteReleaseCommand(database, ui, w[0], w[1]);
     return {};

@@ -390,6 +390,7 @@ void TMainForm::ApplyViewStates(const ViewControlStates &s) {
   SetActionEnabled(newBtn_, s.newItem);
   SetActionEnabled(deleteBtn_, s.deleteItem);
   SetActionEnabled(moveItem_, s.moveItem);
+  SetActionEnabled(copyItem_, s.copyItem);
   newBtn_->setToolTip(s.newHint);
   infoBtn_->setToolTip(s.editHint);
   deleteBtn_->setToolTip(s.deleteHint);

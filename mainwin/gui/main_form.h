@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QueryTableModel;
 class TCopyRelForm;
+struct ReleaseKey;
 class TDataGrid;
 class TReleaseForm;
 class TGridPanel;
@@ -308,6 +309,28 @@ private:
   bool ConfirmMoveDefect();
   void MoveProgramTo(const QString &product, const QString &release);
   void MoveDefectsTo(const QString &product, const QString &release);
+  // Copies: "&Copy Item" runs the program copy in the program view and the defect copy
+  // in the defect view; each picks its target in the copy dialog.
+  void CopyDefectMenuClick();
+  void PopCopyClick();
+  void PopDefCopyClick();
+  // Rows dropped on a release with "&Copy Item": the same commands without the dialog.
+  void DropCopyClick(const QString &product, const QString &release);
+  // The confirmation and the duplicate question of a program copy: whether the defects
+  // go too; nullopt when the user cancelled.
+  std::optional<bool> ConfirmCopyProgram();
+  void CopyProgramInto(const QString &product, const QString &release, bool withDefects);
+  void CopyDefectsInto(const QString &product, const QString &release);
+  // Setup menu "Copy Pr&ograms": every program of a release picked in the copy dialog
+  // into the current release, with progress and Cancel between defects.
+  void DupRelMenuClick();
+  // Setup menu "Copy &Reports", "Copy &Views" and "Copy &Groups" into the current release.
+  void CopyReptMenuClick();
+  void CopyViewsMenuClick();
+  void CopyGroupsMenuClick();
+  // The source release of a Setup menu copy: the box, then the copy dialog; nullopt when
+  // the user cancelled or the release was refused.
+  std::optional<ReleaseKey> ChooseCopySource(const QString &text, const QString &caption);
   void RefreshTimerTimer();
   QMenu *BuildToolbarPopup(bool onReleaseTree);
   void UpdateToolbarItems(QMenu *menu);
@@ -387,6 +410,7 @@ private:
   QAction *viewProgramsItem_ = nullptr;  // "&Programs"
   QAction *viewDefectsItem_ = nullptr;   // "&Defects"
   QAction *moveItem_ = nullptr;          // "Mo&ve Item"
+  QAction *copyItem_ = nullptr;          // "&Copy Item"
   QAction *defectDetailItem_ = nullptr;  // "Defect Detail" of the Print menu
   QList<QAction *> selectionItems_;      // the four selection items
   QList<QMenu *> topMenus_;

@@ -198,7 +198,8 @@ void TMainForm::CreateGridPopups() {
   popProgDelete_ = NewAction(QStringLiteral("&Delete"), Available);
   popProgNotify_ = NewAction(QStringLiteral("&Notify..."), NotYet);
   popProgMove_ = NewAction(QStringLiteral("&Move"), Available);
-  popProgCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
+  popProgCopy_ = NewAction(QStringLiteral("&Copy"), Available);
+  popProgCopy_->setObjectName(QStringLiteral("PopProgCopy"));
   programPopup_->addActions({popViewDefects_, popProgEdit_, popProgInsert_, popProgDelete_});
   programPopup_->addSeparator();
   programPopup_->addActions({popProgNotify_, popProgMove_, popProgCopy_});
@@ -226,7 +227,8 @@ void TMainForm::CreateGridPopups() {
   popDefMailCustomers_ = NewAction(QStringLiteral("Mail to C&ustomers"), NotYet);
   popDefPrint_ = NewAction(QStringLiteral("&Print"), NotYet);
   popDefMove_ = NewAction(QStringLiteral("Mo&ve"), Available);
-  popDefCopy_ = NewAction(QStringLiteral("&Copy"), NotYet);
+  popDefCopy_ = NewAction(QStringLiteral("&Copy"), Available);
+  popDefCopy_->setObjectName(QStringLiteral("PopDefCopy"));
   popDefGroup_ = NewAction(QStringLiteral("&Group"), Available);
   defectPopup_->addActions({popDefEdit_, popDefInsert_, popDefDelete_});
   defectPopup_->addSeparator();
@@ -246,6 +248,8 @@ void TMainForm::CreateGridPopups() {
     FocusGrid();
   });
   connect(popDefMove_, &QAction::triggered, this, &TMainForm::PopDefMoveClick);
+  connect(popProgCopy_, &QAction::triggered, this, &TMainForm::PopCopyClick);
+  connect(popDefCopy_, &QAction::triggered, this, &TMainForm::PopDefCopyClick);
   connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 
@@ -395,7 +399,10 @@ void TMainForm::CreateMenus() {
   edit->addAction(deleteBtn_);
   edit->addSeparator();
   edit->addAction(moveItem_);
-  edit->addAction(NewAction(QStringLiteral("&Copy Item"), NotYet));
+  copyItem_ = NewAction(QStringLiteral("&Copy Item"), Available);
+  copyItem_->setObjectName(QStringLiteral("CopyItem"));
+  connect(copyItem_, &QAction::triggered, this, &TMainForm::CopyDefectMenuClick);
+  edit->addAction(copyItem_);
   edit->addSeparator();
   QAction *toggleSelection = NewAction(QStringLiteral("Toggle Item &Selection"), Available);
   QAction *selectAll = NewAction(QStringLiteral("Select &All Items"), Available, QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -458,10 +465,21 @@ void TMainForm::CreateMenus() {
   connect(changePasswordItem, &QAction::triggered, this, &TMainForm::ChangePasswordMenuClick);
   setup->addAction(changePasswordItem);
   setup->addSeparator();
-  setup->addAction(NewAction(QStringLiteral("Copy Pr&ograms"), NotYet));
-  setup->addAction(NewAction(QStringLiteral("Copy &Reports"), NotYet));
-  setup->addAction(NewAction(QStringLiteral("Copy &Views"), NotYet));
-  setup->addAction(NewAction(QStringLiteral("Copy &Groups"), NotYet));
+  QAction *copyProgramsItem = NewAction(QStringLiteral("Copy Pr&ograms"), Available);
+  copyProgramsItem->setObjectName(QStringLiteral("CopyProgramsItem"));
+  connect(copyProgramsItem, &QAction::triggered, this, &TMainForm::DupRelMenuClick);
+  setup->addAction(copyProgramsItem);
+  const std::tuple<const char *, const char *, void (TMainForm::*)()> releaseCopies[] = {
+      {"Copy &Reports", "CopyReportsItem", &TMainForm::CopyReptMenuClick},
+      {"Copy &Views", "CopyViewsItem", &TMainForm::CopyViewsMenuClick},
+      {"Copy &Groups", "CopyGroupsItem", &TMainForm::CopyGroupsMenuClick},
+  };
+  for (const auto &[caption, name, handler] : releaseCopies) {
+    QAction *copyItem = NewAction(QLatin1String(caption), Available);
+    copyItem->setObjectName(QLatin1String(name));
+    connect(copyItem, &QAction::triggered, this, handler);
+    setup->addAction(copyItem);
+  }
   setup->addSeparator();
   QMenu *bars = setup->addMenu(QStringLiteral("&Toolbars"));
   barMainItem_ = bars->addAction(QStringLiteral("&Main"));

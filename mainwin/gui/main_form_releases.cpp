@@ -106,9 +106,9 @@ void TMainForm::SetUpReleaseTree() {
   connect(selection, &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) { ReleaseTreeChange(releaseTree_->itemFromIndex(current)); });
 
-  // The copy of programs and defects comes with its own part of the program.
   dropMoveItem_ = NewAction(QStringLiteral("&Move Item"), Available);
-  dropCopyItem_ = NewAction(QStringLiteral("&Copy Item"), NotYet);
+  dropCopyItem_ = NewAction(QStringLiteral("&Copy Item"), Available);
+  dropCopyItem_->setObjectName(QStringLiteral("DropCopyItem"));
   releaseTree_->setAcceptDrops(true);
   new EventHook(releaseTree_->viewport(), [this](QEvent *event) {
     switch (event->type()) {
@@ -236,6 +236,8 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
           MoveProgramTo(target.product, target.release);
         else if (ConfirmMoveDefect())
           MoveDefectsTo(target.product, target.release);
+      } else if (chosen == dropCopyItem_) {
+        DropCopyClick(target.product, target.release);
       }
     }
   }

@@ -10,6 +10,8 @@
 #include "mainwin/gui/main_form.h"
 #include "mainwin/gui/main_icons.h"
 #include "security/user_rights.h"
+#include "structure/copy_cascade.h"
+#include "structure/gui/copy_rel_form.h"
 #include "structure/gui/release_form.h"
 #include "structure/program_cascade.h"
 
@@ -82,7 +84,7 @@ void TSelectForm::CreateControls() {
   notify_ = speed("NotifyBtn", "Notify", "E-mail Notifications", "N&otify...", NotYet);
   notify_.button->setIcon(MainIconFor(MainIcon::EmailNotifications));
   required_ = speed("ReqdBtn", "Req'd", "Required Fields", "&Req'd Fields...", Available);
-  copy_ = speed("CopyBtn", "Copy", "Copy Release Setup", "&Copy Setup", NotYet);
+  copy_ = speed("CopyBtn", "Copy", "Copy Release Setup", "&Copy Setup", Available);
   for (QToolButton *button : findChildren<QToolButton *>())
     button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
   speedButtons->addStretch(1);
@@ -121,6 +123,7 @@ void TSelectForm::CreateControls() {
   connect(edit_.button, &QAbstractButton::clicked, this, &TSelectForm::EditBtnClick);
   connect(delete_.button, &QAbstractButton::clicked, this, &TSelectForm::DeleteBtnClick);
   connect(required_.button, &QAbstractButton::clicked, this, &TSelectForm::ReqdBtnClick);
+  connect(copy_.button, &QAbstractButton::clicked, this, &TSelectForm::CopyBtnClick);
   connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
   connect(prodTree_, &QTreeWidget::currentItemChanged, this, &TSelectForm::ProdTreeChange);
   connect(prodTree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
@@ -274,6 +277,42 @@ void TSelectForm::ReqdBtnClick() {
   const TreeRelease chosen = NodeToRelease(node);
   TReqdFieldsForm form(mainForm_.dataSets().database, chosen.product, chosen.release, this);
   form.exec();
+  prodTree_->setCurrentItem(node);
+  prodTree_->setFocus();
+}
+
+void TSelectForm::CopyBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.CopyBtnClick");
+  QTreeWidgetItem *node = prodTree_->currentItem();
+  if (!IsReleaseNode(node))
+    return;
+  const TreeRelease selected = NodeToRelease(node);
+  const ReleaseKey target{selected.product, selected.release};
+  const std::shared_ptr<db::Database> database = mainForm_.dataSets().database;
+  if (ReleaseHasPrograms(database, target)) {
+    Ui().error(QStringLiteral("The selected release already has existing programs and/or defects.  You can only copy "
+                              "the release setup into an empty release."));
+    return;
+  }
+  if (Ui().ask(QStringLiteral("This process will copy the setup from another product/release into the selected "
+                              "product/release. This process will duplicate the release setup information including "
+                              "the statuses, natures and severities, as well as required fields and e-mail "
+                              "notification setup. However, it will not copy the individual programs or their "
+                              "defects."),
+               AskOk | AskCancel) != AskOk)
+    return;
+  TCopyRelForm &chooser = *mainForm_.copyRelForm();
+  if (!chooser.ChooseRelease(QStringLiteral("Copy Release Setup"),
+                             QStringLiteral("Select a Release to copy the setup from...")))
+    return;
+  const ReleaseKey source{chooser.chosenProduct(), chooser.chosenRelease()};
+  if (!UserCanAccessProduct(source.product) || !UserCanAccessProduct(target.product)) {
+    const QString refused = UserCanAccessProduct(source.product) ? target.product : source.product;
+    Ui().warn(QStringLiteral("You do not have access rights to the product \"") + refused + QStringLiteral("\"."));
+    return;
+  }
+  ScopedBusyCursor busy;
+  CopyReleaseSetup(database, source, target);
   prodTree_->setCurrentItem(node);
   prodTree_->setFocus();
 }

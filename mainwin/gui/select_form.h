@@ -51,6 +51,8 @@ private:
   // working release, when it went, gives way to another.
   void DeleteBtnClick();
   void ReqdBtnClick();
+  // Copies another release's setup into the selected, still empty, release.
+  void CopyBtnClick();
   // The release editor moves the release table: the context the selector opened on
   // comes back.
   void RestoreEntryContext();

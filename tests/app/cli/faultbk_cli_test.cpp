@@ -14,6 +14,8 @@
 #include "tests/support/test_station.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -550,7 +552,7 @@ TEST_F(FaultbkCliCascadeTest, ARefusedOrFailedCommandChangesNothing) {
        "You do not have access rights to the product \"Tracker\"."},
       {"a missing defect", {}, {"delete", "Tracker", "2.0", "App.exe", "9"}, "ann",
        "Defect #9 of Product \"Tracker\", Release \"2.0\", Program \"App.exe\" does not exist."},
-      {"--to without move", {}, {"delete", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}, "ann",
+      {"--to without copy or move", {}, {"delete", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}, "ann",
        "usage: faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]"},
   };
   insert("Program", {{"Product", "Tracker"}, {"Release", "3.0"}, {"Program", "App.exe"}});
@@ -570,6 +572,115 @@ TEST_F(FaultbkCliCascadeTest, ARefusedOrFailedCommandChangesNothing) {
       ASSERT_EQ(other.run({"cancel", c.held[1]}), "ok");
     }
   }
+}
+
+// Copies: a defect and a whole program into another release, refusals that change
+// nothing, and a copy killed half way.
+class FaultbkCliCopyTest : public FaultbkCliTest {
+protected:
+  void SetUp() override {
+    FaultbkCliTest::SetUp();
+    insert("Release", {{"Product", "Tracker"}, {"Release", "3.0"}, {"SeverityList", "High"}});
+  }
+  int inTarget(const QString &table) {
+    return count("Select Count(*) from " + table + " where Product = 'Tracker' and Release = '3.0'");
+  }
+};
+
+TEST_F(FaultbkCliCopyTest, ADefectIsCopiedWithItsProgramAndReplacedOnlyWithOverwrite) {
+  addDefect(1);
+  const QStringList copy{"copy", "Tracker", "2.0", "App.exe", "1", "--to", "Tracker", "3.0"};
+  const ToolRun copied = cli(copy);
+  ASSERT_EQ(copied.status, 0) << copied.err.toStdString();
+  EXPECT_EQ(copied.out, "1\n");
+  EXPECT_EQ(inTarget("Program"), 1);
+  EXPECT_EQ(inTarget("Defect") + inTarget("Origin") + inTarget("Workarnd") + inTarget("Correct"), 4);
+
+  database->execute("UPDATE Defect SET Summary = 'Changed' WHERE Release = '3.0'");
+  const ToolRun refused = cli(copy);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Defect #1 of Program \"App.exe\" of Product \"Tracker\", Release \"3.0\" already exists: "
+                         "give --overwrite to replace it.\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(count("Select Count(*) from Defect where Release = '3.0' and Summary = 'Changed'"), 1);
+
+  const ToolRun replaced = cli(copy + QStringList{"--overwrite"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err.toStdString();
+  EXPECT_EQ(count("Select Count(*) from Defect where Release = '3.0' and Summary = 'Crash'"), 1);
+}
+
+TEST_F(FaultbkCliCopyTest, RefusalsPrintOneLineAndChangeNothing) {
+  addDefect(1);
+  const struct {
+    const char *name;
+    QStringList command;
+    QString user;
+    QString error;
+  } cases[] = {
+      {"no target", {"copy", "Tracker", "2.0", "App.exe"}, "ann",
+       "usage: faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
+       "[--program NAME] [--overwrite]"},
+      {"a product the user may not reach", {"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"},
+       "outsider", "You do not have access rights to the product \"Tracker\"."},
+      {"no right to create programs", {"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}, "noprograms",
+       "You do not have the right to create programs."},
+      {"the same release", {"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "2.0", "--overwrite"}, "ann",
+       "The source release and the target release cannot be the same."},
+      {"a missing target release", {"copy", "Tracker", "2.0", "App.exe", "1", "--to", "Tracker", "9.0"}, "ann",
+       "Product \"Tracker\" has no release \"9.0\"."},
+      {"a missing target program", {"copy", "Tracker", "2.0", "App.exe", "1", "--to", "Tracker", "3.0", "--program",
+                                    "Gone.exe"}, "ann",
+       "Release \"3.0\" of product \"Tracker\" has no program \"Gone.exe\"."},
+      {"a defect that is not there", {"copy", "Tracker", "2.0", "App.exe", "7", "--to", "Tracker", "3.0"}, "ann",
+       "Defect #7 of Program \"App.exe\" of Product \"Tracker\", Release \"2.0\" does not exist."},
+      {"options of copy elsewhere", {"show", "Tracker", "2.0", "App.exe", "1", "--overwrite"}, "ann",
+       "--to, --program and --overwrite belong to copy and move."},
+  };
+  addUser("noprograms", RightsWithout({Right::ProgramCreate}));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = cli(c.command, c.user);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.error + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(inTarget("Program") + inTarget("Defect"), 0);
+  }
+}
+
+// Killed while it copies a program defect by defect, the copy leaves every defect of
+// the target either whole or absent.
+TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbsent) {
+  constexpr int Defects = 3000;
+  {
+    db::Database::Transaction transaction(*database);
+    for (int n = 1; n <= Defects; ++n) {
+      addDefect(n);
+      for (const char *change : {"T1", "T2"})
+        insert("DefChgs", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", n},
+                           {"TransactionID", change}, {"FieldChanged", "Status"}});
+    }
+    transaction.commit();
+  }
+  QProcess copy;
+  copy.start(QStringLiteral(FAULTBK_CLI), arguments({"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}));
+  ASSERT_TRUE(copy.waitForStarted());
+  QElapsedTimer waited;
+  waited.start();
+  while (inTarget("Defect") < 20 && copy.state() == QProcess::Running && waited.elapsed() < 60000)
+    QThread::msleep(20);
+  copy.kill();
+  copy.waitForFinished();
+  const int copied = inTarget("Defect");
+  EXPECT_GT(copied, 0);
+  EXPECT_LT(copied, Defects) << "the copy ended before it was killed";
+  // Each copied defect has its records and its history; nothing else is there.
+  EXPECT_EQ(inTarget("Origin"), copied);
+  EXPECT_EQ(inTarget("Workarnd"), copied);
+  EXPECT_EQ(inTarget("Correct"), copied);
+  EXPECT_EQ(inTarget("DefChgs"), 2 * copied);
+  EXPECT_EQ(count("Select Count(*) from Origin o where Release = '3.0' and not exists (Select * from Defect d where "
+                  "d.Release = '3.0' and d.Defect = o.Defect)"),
+            0);
 }
 
 }  // namespace

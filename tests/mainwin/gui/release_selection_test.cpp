@@ -283,8 +283,7 @@ TEST_F(ReleaseSelectionTest, RowsDroppedOnAReleaseOfferTheMoveAndCopyMenu) {
   f.ReleaseTreeDragDrop(at);
   ASSERT_EQ(popups.menus.size(), 1u);
   EXPECT_EQ(popups.menus[0].texts, (QStringList{"&Move Item", "&Copy Item", "", "C&ancel"}));
-  // Copying is not part of the program yet: offered, but greyed.
-  EXPECT_EQ(popups.menus[0].enabled, (QList<bool>{true, false, true, true}));
+  EXPECT_EQ(popups.menus[0].enabled, (QList<bool>{true, true, true, true}));
   // The tree is back on the working release, which did not change.
   EXPECT_EQ(tree->currentItem(), alpha);
   EXPECT_EQ(CurProduct(), "Alpha");
@@ -314,15 +313,16 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_TRUE(s.enabled("ReqdBtn"));
     EXPECT_TRUE(s.popupItem("ReqdItem")->isEnabled());
     EXPECT_TRUE(s.enabled("DeleteBtn"));
+    EXPECT_TRUE(s.enabled("CopyBtn"));
     // The other release windows are not part of the program yet.
-    for (const char *name : {"NotifyBtn", "CopyBtn"})
+    for (const char *name : {"NotifyBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
 
     tree->setCurrentItem(productNode(tree, "Alpha"));
     EXPECT_FALSE(s.enabled("SelectBtn"));
     EXPECT_FALSE(s.popupItem("SelectItem")->isEnabled());
     tree->setCurrentItem(ReleaseToNode(*tree, "Beta", "1.0"));
-    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn", "DeleteBtn", "ReqdBtn"})
+    for (const char *name : {"SelectBtn", "NewBtn", "EditBtn", "DeleteBtn", "ReqdBtn", "CopyBtn"})
       EXPECT_FALSE(s.enabled(name)) << name;
     // Neither a double-click nor a key selects what the button may not.
     emit tree->itemDoubleClicked(tree->currentItem(), 0);

@@ -1,0 +1,653 @@
+#include "structure/copy_cascade.h"
+
+#include "app/base/call_trace.h"
+#include "app/base/ui_services.h"
+#include "app/settings.h"
+#include "data/data_access.h"
+#include "data/engine.h"
+#include "data/statements.h"
+#include "data/release_lists.h"
+#include "structure/defect_cascade.h"
+#include "structure/release_setup.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QMap>
+#include <QSet>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
+                                     QStringLiteral("Correct")};
+
+QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
+
+QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString ReleaseCondition(const QString &product, const QString &release) {
+  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
+         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
+}
+
+QString ProgramCondition(const ReleaseKey &release, const QString &program) {
+  return ReleaseCondition(release.product, release.release) + QStringLiteral(" and (Program = '") +
+         FixQuote(program) + QStringLiteral("')");
+}
+
+QString DefectCondition(const DefectKey &key) {
+  return ProgramCondition({key.product, key.release}, key.program) + QStringLiteral(" and (Defect = ") +
+         QString::number(key.defect) + QStringLiteral(") ");
+}
+
+// The record copy rule: a new row of `target` with every value of the source's current
+// row that is not null (auto-increment fields take fresh values), then `keys` over them.
+void CopyRecord(const db::DataSet &source, db::Table &target, const QMap<QString, QVariant> &keys) {
+  target.insert();
+  try {
+    for (const db::FieldDef &field : target.fieldDefs()) {
+      if (field.type == db::FieldType::AutoInc || keys.contains(field.name) || !source.hasField(field.name) ||
+          source.isNull(field.name))
+        continue;
+      target.setValue(field.name, source.value(field.name));
+    }
+    for (auto key = keys.begin(); key != keys.end(); ++key)
+      target.setValue(key.key(), key.value());
+    target.post();
+  } catch (...) {
+    target.cancel();
+    throw;
+  }
+}
+
+QMap<QString, QVariant> DefectKeyValues(const DefectKey &key) {
+  return {{QStringLiteral("Product"), key.product},
+          {QStringLiteral("Release"), key.release},
+          {QStringLiteral("Program"), key.program},
+          {QStringLiteral("Defect"), key.defect}};
+}
+
+// Copies every row of `table` of the source defect to the target defect.
+template <typename EachCopied>
+void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, const DefectKey &source,
+                    EachCopied eachCopied) {
+  db::Query rows(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
+  rows.open();
+  db::Table copies(database, table);
+  copies.open();
+  for (; !rows.eof(); rows.next())
+    eachCopied(rows, copies);
+}
+
+// Deletes the target defect whole, inside the caller's transaction: its four records
+// and its rows below (its calls stay, as with a deletion). The stored files its
+// attachments named are left for removal after the commit.
+void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "DeleteTargetDefect");
+  for (const QString &table : DefectRecordTables)
+    DeleteDetailRelatedRecords(database, table, key);
+  files.released << DeleteAttachments(database, key);
+  DeleteGroupDtl(database, key);
+  DeleteCustDefects(database, key);
+  DeleteHistory(database, key);
+}
+
+// The source program record copied into the target release, replacing one there, with
+// the program's notification rules.
+void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                       const ReleaseKey &target, const QString &program) {
+  TRACE_ROUTINE("bugsubs", "CopyProgramRecord");
+  db::Query record(database, QStringLiteral("Select * from Program") + ProgramCondition(source, program));
+  record.open();
+  if (record.isEmpty())
+    throw db::EngineError(db::ErrGeneral, QStringLiteral("Unable to locate program \"") + program +
+                                                     QStringLiteral("\"."));
+  db::Table programs(database, QStringLiteral("Program"));
+  programs.open();
+  if (programs.findKey({target.product, target.release, program}))
+    programs.deleteRecord();
+  CopyRecord(record, programs, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
+  CopyNotify(database, source, target, program);
+}
+
+// One defect family copied, inside the caller's transaction and under its locks. The
+// new number; nullopt (and a warning) when the source defect is gone.
+std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+                                 const ReleaseKey &target, const QString &program, const DefectCopyRules &rules,
+                                 CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "CopyFamily");
+  DefectKey copy{target.product, target.release, program, source.defect};
+  if (!DefectExists(database, source)) {
+    files.warnings << QStringLiteral("The source defect #") + QString::number(source.defect) +
+                          QStringLiteral(" could not be located and was not copied.");
+    return std::nullopt;
+  }
+  // Replaced whole, so that no record of the old defect stays beside the copy.
+  if (!rules.renumber)
+    DeleteTargetDefect(database, copy, files);
+  copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, copy, rules.renumber, rules.numbering);
+  for (const QString &table : DefectRecordTables.mid(1))
+    CopyDefect(database, table, source, copy, false, rules.numbering);
+  CopyAttachments(database, source, copy, rules.store, files);
+  CopyCustDefects(database, source, copy);
+  CopyGroups(database, source, copy);
+  CopyHistory(database, source, copy);
+  return copy.defect;
+}
+
+// Runs one unit of a copy in a transaction of its own. An engine error rolls it back,
+// removes the stored copies made for it and passes on; after a commit the files let
+// go are removed. The warnings are shown either way.
+template <typename Write>
+auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStore &store, Write write) {
+  CopiedFiles files;
+  auto showWarnings = [&files] {
+    for (const QString &warning : files.warnings)
+      Ui().warn(warning);
+  };
+  try {
+    db::Database::Transaction transaction(*database);
+    auto result = write(files);
+    transaction.commit();
+    RemoveUnusedStorageFiles(database, store.directory, files.released);
+    showWarnings();
+    return result;
+  } catch (...) {
+    for (const QString &created : files.created)
+      QFile::remove(created);
+    showWarnings();
+    throw;
+  }
+}
+
+// Copies of many defects, each whole, written in transactions of about BatchMs each:
+// few commits to wait for, and between them a pause long enough for a waiting station
+// (whose busy wait polls at most every 100 ms) to take the database and write.
+class CopyBatches {
+public:
+  static constexpr qint64 BatchMs = 750;
+  static constexpr unsigned long PauseMs = 110;
+
+  CopyBatches(const std::shared_ptr<db::Database> &database, const AttachmentStore &store)
+      : database_(database), store_(store) {}
+  ~CopyBatches() {
+    // Left by an error: what the batch wrote is not committed, so its files go.
+    if (transaction_)
+      RemoveCreated();
+  }
+  CopyBatches(const CopyBatches &) = delete;
+  CopyBatches &operator=(const CopyBatches &) = delete;
+
+  // One defect family in a savepoint of the batch. An engine error undoes that family,
+  // commits the families before it and passes on.
+  template <typename Write>
+  void copy(Write write) {
+    if (!transaction_) {
+      transaction_.emplace(*database_);
+      started_.start();
+    }
+    CopiedFiles files;
+    try {
+      db::Database::Transaction unit(*database_);
+      write(files);
+      unit.commit();
+    } catch (const db::EngineError &) {
+      for (const QString &created : files.created)
+        QFile::remove(created);
+      warnings_ << files.warnings;
+      finish();
+      throw;
+    }
+    created_ << files.created;
+    released_ << files.released;
+    warnings_ << files.warnings;
+    if (started_.elapsed() >= BatchMs) {
+      finish();
+      QThread::msleep(PauseMs);
+    }
+  }
+
+  // Commits what the batch holds, removes the files it let go and shows its warnings.
+  void finish() {
+    if (transaction_) {
+      try {
+        transaction_->commit();
+      } catch (...) {
+        RemoveCreated();
+        transaction_.reset();
+        throw;
+      }
+      transaction_.reset();
+      RemoveUnusedStorageFiles(database_, store_.directory, released_);
+    }
+    created_.clear();
+    released_.clear();
+    for (const QString &warning : std::exchange(warnings_, {}))
+      Ui().warn(warning);
+  }
+
+private:
+  void RemoveCreated() {
+    for (const QString &created : created_)
+      QFile::remove(created);
+    created_.clear();
+  }
+
+  std::shared_ptr<db::Database> database_;
+  AttachmentStore store_;
+  std::optional<db::Database::Transaction> transaction_;
+  QElapsedTimer started_;
+  QStringList created_;
+  QStringList released_;
+  QStringList warnings_;
+};
+
+// The numbers of the program's defects, in key order.
+QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &release,
+                             const QString &program) {
+  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(release, program) +
+                                  QStringLiteral(" Order By Defect"));
+  numbers.open();
+  QList<qint64> defects;
+  for (; !numbers.eof(); numbers.next())
+    defects << numbers.asInteger(QStringLiteral("Defect"));
+  return defects;
+}
+
+// A program copied under the caller's locks: its record and rules, then, when asked,
+// its defects, each whole, through `batches`. `beforeDefect` false stops before that
+// defect; the answer is then false.
+bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                        const ReleaseKey &target, const QString &program, bool withDefects,
+                        const DefectCopyRules &rules, CopyBatches &batches, const std::function<bool()> &beforeDefect) {
+  TRACE_ROUTINE("bugsubs", "CopyProgramWritten");
+  batches.copy([&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
+  if (!withDefects)
+    return true;
+  // The source program is held whole, so its defects stay as listed here.
+  for (const qint64 number : ProgramDefects(database, source, program)) {
+    if (!beforeDefect())
+      return false;
+    const DefectKey defect{source.product, source.release, program, number};
+    batches.copy([&](CopiedFiles &files) { CopyFamily(database, defect, target, program, rules, files); });
+  }
+  return true;
+}
+
+void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
+  for (const QString &table : DefectRecordTables)
+    locks.addRecord(table, KeyValues(key));
+}
+
+// One defect copied as one unit under the caller's locks. A program the target lacks
+// comes with it when the defect keeps its program's name.
+std::optional<qint64> DuplicateUnit(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+                                    const ReleaseKey &target, const QString &program, const DefectCopyRules &rules) {
+  return RunUnit(database, rules.store, [&](CopiedFiles &files) {
+    if (program == source.program && DefectExists(database, source) &&
+        !ProgramExists(database, target.product, target.release, program))
+      CopyProgramRecord(database, {source.product, source.release}, target, program);
+    return CopyFamily(database, source, target, program, rules, files);
+  });
+}
+
+const QString SameReleaseWarning = QStringLiteral("The source release and the target release cannot be the same.");
+
+}  // namespace
+
+DefectCopyRules DefectCopyRulesOfRun() {
+  TRACE_ROUTINE("bugsubs", "DefectCopyRulesOfRun");
+  return {Prefs().renumberOnCopy, NumberingFromPreferences(), AttachmentStoreOfRun()};
+}
+
+std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 const DefectKey &source, const DefectKey &target, bool renumber,
+                                 const DefectNumbering &numbering) {
+  TRACE_ROUTINE("bugsubs", "CopyDefect");
+  db::Query row(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
+  row.open();
+  if (row.isEmpty())
+    return std::nullopt;
+  db::Table copies(database, table);
+  copies.open();
+  if (!renumber) {
+    if (copies.findKey(KeyValues(target)))
+      copies.deleteRecord();
+    CopyRecord(row, copies, DefectKeyValues(target));
+    return target.defect;
+  }
+  return ReserveDefectNumber(database, numbering, target.product, target.release, target.program,
+                             [&](qint64 number) {
+                               DefectKey numbered = target;
+                               numbered.defect = number;
+                               CopyRecord(row, copies, DefectKeyValues(numbered));
+                             });
+}
+
+void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                     const AttachmentStore &store, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "CopyAttachments");
+  files.released << DeleteAttachments(database, target);
+  CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::Query &row, db::Table &copies) {
+    const QString fileName = row.asString(QStringLiteral("FileName"));
+    const QString stored = row.asString(QStringLiteral("StorageFile"));
+    QMap<QString, QVariant> keys = DefectKeyValues(target);
+    // A file attached where it lies is the user's own, and stays shared.
+    if (!stored.isEmpty() && stored != fileName) {
+      QString copy;
+      if (CopyStorageFile(fileName, stored, store, copy)) {
+        files.created << copy;
+        keys.insert(QStringLiteral("StorageFile"), copy);
+      } else {
+        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
+                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
+      }
+    }
+    CopyRecord(row, copies, keys);
+  });
+}
+
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyCustDefects");
+  DeleteCustDefects(database, target);
+  CopyDefectRows(database, QStringLiteral("CustDef"), source,
+                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
+void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyGroups");
+  DeleteGroupDtl(database, target);
+  db::Table headers(database, QStringLiteral("GroupHdr"));
+  headers.open();
+  CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::Query &row, db::Table &copies) {
+    CopyRecord(row, copies, DefectKeyValues(target));
+    const QString group = row.asString(QStringLiteral("GroupName"));
+    if (!headers.findKey({target.product, target.release, group})) {
+      headers.insert();
+      headers.setValue(QStringLiteral("Product"), target.product);
+      headers.setValue(QStringLiteral("Release"), target.release);
+      headers.setValue(QStringLiteral("GroupName"), group);
+      headers.post();
+    }
+  });
+}
+
+void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyHistory");
+  DeleteHistory(database, target);
+  CopyDefectRows(database, QStringLiteral("DefChgs"), source,
+                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
+void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,
+                const QString &program) {
+  TRACE_ROUTINE("bugsubs", "CopyNotify");
+  database->execute(QStringLiteral("DELETE From notify") + ProgramCondition(target, program));
+  db::Query rules(database, QStringLiteral("Select * from Notify") + ProgramCondition(source, program));
+  rules.open();
+  db::Table copies(database, QStringLiteral("Notify"));
+  copies.open();
+  for (; !rules.eof(); rules.next())
+    CopyRecord(rules, copies, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
+}
+
+std::optional<qint64> DuplicateDefect(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+                                      const ReleaseKey &target, const DefectCopyRules &rules,
+                                      const QString &targetProgram) {
+  TRACE_ROUTINE("bugsubs", "DuplicateDefect");
+  const QString program = targetProgram.isEmpty() ? source.program : targetProgram;
+  try {
+    db::LockSet locks(*database);
+    locks.addRecord(QStringLiteral("Program"), {target.product, target.release, program});
+    LockDefectRecords(locks, source);
+    if (!rules.renumber)
+      LockDefectRecords(locks, {target.product, target.release, program, source.defect});
+    return DuplicateUnit(database, source, target, program, rules);
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return std::nullopt;
+  }
+}
+
+CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                       const ReleaseKey &target, const QString &program, bool withDefects,
+                       const DefectCopyRules &rules, const CopyProgress &progress) {
+  TRACE_ROUTINE("bugsubs", "CopyProgram");
+  if (source == target) {
+    Ui().warn(SameReleaseWarning);
+    return CopyResult::Refused;
+  }
+  // Checked before the target is touched, so that a source gone meanwhile costs nothing.
+  if (!ProgramExists(database, source.product, source.release, program)) {
+    Ui().error(QStringLiteral("Unable to locate program \"") + program + QStringLiteral("\"."));
+    return CopyResult::Refused;
+  }
+  try {
+    db::LockSet locks(*database);
+    locks.addProgram(target.product, target.release, program);
+    if (withDefects)
+      locks.addProgram(source.product, source.release, program);
+    else
+      locks.addRecord(QStringLiteral("Program"), {source.product, source.release, program});
+    const int total = withDefects ? int(ProgramDefects(database, source, program).size()) : 0;
+    int done = 0;
+    CopyBatches batches(database, rules.store);
+    const bool whole = CopyProgramWritten(database, source, target, program, withDefects, rules, batches,
+                                          [&] { return !progress || progress(done++, total); });
+    batches.finish();
+    if (progress && whole)
+      progress(total, total);
+    return whole ? CopyResult::Copied : CopyResult::Cancelled;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return CopyResult::Refused;
+  }
+}
+
+CopyResult CopyPrograms(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                        const ReleaseKey &target, bool withDefects, const DefectCopyRules &rules,
+                        const CopyProgress &progress) {
+  TRACE_ROUTINE("bugsubs", "CopyPrograms");
+  if (source == target) {
+    Ui().warn(SameReleaseWarning);
+    return CopyResult::Refused;
+  }
+  db::Query listed(database, QStringLiteral("Select Program from Program") +
+                                 ReleaseCondition(source.product, source.release) +
+                                 QStringLiteral(" Order By Program"));
+  listed.open();
+  QStringList programs;
+  for (; !listed.eof(); listed.next())
+    programs << listed.asString(QStringLiteral("Program"));
+  try {
+    // Every program of both releases is taken before the first write, so that a lock
+    // held elsewhere stops the command whole.
+    db::LockSet locks(*database);
+    for (const QString &program : programs) {
+      locks.addProgram(source.product, source.release, program);
+      locks.addProgram(target.product, target.release, program);
+    }
+    db::Query counted(database, QStringLiteral("Select Count(*) as Defects from Defect") +
+                                    ReleaseCondition(source.product, source.release));
+    counted.open();
+    const int total = withDefects ? int(counted.asInteger(QStringLiteral("Defects"))) : 0;
+    int done = 0;
+    // One run of batches for the whole release, so that its pauses come however the
+    // defects are spread over the programs.
+    CopyBatches batches(database, rules.store);
+    for (const QString &program : programs) {
+      if (!CopyProgramWritten(database, source, target, program, withDefects, rules, batches,
+                              [&] { return !progress || progress(done++, total); })) {
+        batches.finish();
+        return CopyResult::Cancelled;
+      }
+    }
+    batches.finish();
+    if (progress)
+      progress(total, total);
+    return CopyResult::Copied;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return CopyResult::Refused;
+  }
+}
+
+CopyResult CopyDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &current,
+                       const ReleaseKey &target, const QList<DefectKey> &marked, const DefectCopyRules &rules) {
+  TRACE_ROUTINE("bugsubs", "CopyDefects");
+  if (current == target) {
+    Ui().warn(SameReleaseWarning);
+    return CopyResult::Refused;
+  }
+  try {
+    db::LockSet locks(*database);
+    QSet<QString> programs;
+    for (const DefectKey &defect : marked) {
+      if (!programs.contains(defect.program)) {
+        programs.insert(defect.program);
+        locks.addRecord(QStringLiteral("Program"), {target.product, target.release, defect.program});
+      }
+      LockDefectRecords(locks, defect);
+      if (!rules.renumber)
+        LockDefectRecords(locks, {target.product, target.release, defect.program, defect.defect});
+    }
+    for (const DefectKey &defect : marked)
+      DuplicateUnit(database, defect, target, defect.program, rules);
+    return CopyResult::Copied;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return CopyResult::Refused;
+  }
+}
+
+namespace {
+
+QMap<QString, QVariant> ReleaseKeyValues(const ReleaseKey &key) {
+  return {{QStringLiteral("Product"), key.product}, {QStringLiteral("Release"), key.release}};
+}
+
+// Copies the source release's rows of a release-wide table named by `nameField`; a
+// target row of the same name is replaced, or, not replacing, keeps the copy out.
+bool CopyNamedReleaseRows(const std::shared_ptr<db::Database> &database, const QString &table,
+                          const QString &nameField, const ReleaseKey &source, const ReleaseKey &target, bool replace) {
+  TRACE_ROUTINE("bugsubs", "CopyNamedReleaseRows");
+  try {
+    db::Database::Transaction transaction(*database);
+    db::Query rows(database, QStringLiteral("Select * from ") + table +
+                                 ReleaseCondition(source.product, source.release));
+    rows.open();
+    db::Table copies(database, table);
+    copies.open();
+    for (; !rows.eof(); rows.next()) {
+      if (copies.findKey({target.product, target.release, rows.value(nameField)})) {
+        if (!replace)
+          continue;
+        copies.deleteRecord();
+      }
+      CopyRecord(rows, copies, ReleaseKeyValues(target));
+    }
+    transaction.commit();
+    return true;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReleaseHasPrograms(const std::shared_ptr<db::Database> &database, const ReleaseKey &release) {
+  TRACE_ROUTINE("bugsubs", "ReleaseHasPrograms");
+  db::Query programs(database, QStringLiteral("Select Product, Release, Program From Program Where Product = '") +
+                                   FixQuote(release.product) + QStringLiteral("' and Release = '") +
+                                   FixQuote(release.release) + QStringLiteral("'"));
+  programs.open();
+  return !programs.isEmpty();
+}
+
+void CopyReleaseInfo(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                     const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReleaseInfo");
+  db::Query from(database, QStringLiteral("Select * from Release") + ReleaseCondition(source.product, source.release));
+  from.open();
+  db::Table to(database, QStringLiteral("Release"));
+  to.open();
+  if (from.isEmpty() || !to.findKey({target.product, target.release}))
+    return;
+  to.edit();
+  try {
+    for (const db::FieldDef &field : to.fieldDefs())
+      if (field.name != QLatin1String("Product") && field.name != QLatin1String("Release") &&
+          from.hasField(field.name) && !from.isNull(field.name))
+        to.setValue(field.name, from.value(field.name));
+    to.post();
+  } catch (...) {
+    to.cancel();
+    throw;
+  }
+}
+
+void CopyReqdFields(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                    const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReqdFields");
+  database->execute(QStringLiteral("DELETE From reqdflds") + ReleaseCondition(target.product, target.release));
+  db::Query rows(database, QStringLiteral("Select * from ReqdFlds") + ReleaseCondition(source.product, source.release));
+  rows.open();
+  db::Table copies(database, QStringLiteral("ReqdFlds"));
+  copies.open();
+  for (; !rows.eof(); rows.next())
+    CopyRecord(rows, copies, ReleaseKeyValues(target));
+}
+
+bool CopyReleaseSetup(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
+                      const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReleaseSetup");
+  if (source == target) {
+    Ui().error(QStringLiteral("The cannot copy from the same release you are copying into."));
+    return false;
+  }
+  try {
+    db::LockSet locks(*database);
+    locks.addRelease(target.product, target.release);
+    locks.addRecord(QStringLiteral("Release"), {source.product, source.release});
+    // Checked again under the lock: a program added meanwhile would keep its defects'
+    // severities out of step with the copied list.
+    if (ReleaseHasPrograms(database, target)) {
+      Ui().error(QStringLiteral("The selected release already has existing programs and/or defects.  You can only "
+                                "copy the release setup into an empty release."));
+      return false;
+    }
+    db::Database::Transaction transaction(*database);
+    CopyReleaseInfo(database, source, target);
+    CopyReqdFields(database, source, target);
+    CopyNotify(database, source, target, QString());
+    db::Query severities(database, QStringLiteral("Select SeverityList from Release") +
+                                       ReleaseCondition(target.product, target.release));
+    severities.open();
+    PopulateSevOrderTable(database, target.product, target.release,
+                          MemoLines(severities.asString(QStringLiteral("SeverityList"))));
+    transaction.commit();
+    return true;
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+    return false;
+  }
+}
+
+bool CopyReports(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyReports");
+  return CopyNamedReleaseRows(database, QStringLiteral("Reports"), QStringLiteral("Report Name"), source, target, true);
+}
+
+bool CopyFilters(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyFilters");
+  return CopyNamedReleaseRows(database, QStringLiteral("Filters"), QStringLiteral("Filter Name"), source, target, true);
+}
+
+bool CopyGroupHdrs(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target) {
+  TRACE_ROUTINE("bugsubs", "CopyGroupHdrs");
+  return CopyNamedReleaseRows(database, QStringLiteral("GroupHdr"), QStringLiteral("GroupName"), source, target, false);
+}
