@@ -296,6 +296,7 @@ std::shared_ptr<Database> Database::open(const QString &directory) {
                                      "table.")
                           .arg(QDir::toNativeSeparators(directory)));
   configure(*impl);
+  impl->indexAutoIncFields();
   return std::shared_ptr<Database>(new Database(std::move(impl)));
 }
 

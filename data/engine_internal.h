@@ -230,6 +230,9 @@ public:
 
   const SchemaLookup &schema() const { return schemaLookup_; }
 
+  // Gives each AutoInc field that lacks it the index its numbering needs.
+  void indexAutoIncFields();
+
   ConnectionLocks locks{directory};
   // Before an UPDATE or DELETE of the rows `rowCondition` picks: ErrRecordLocked when
   // another process holds one of them in edit, or owns a scope one lies in; else holds

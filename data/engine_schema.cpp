@@ -25,8 +25,18 @@ QString indexSqlName(const QString &table, const QString &index) {
   return table + QLatin1Char('.') + index;
 }
 
+// The trigger that numbers an AutoInc field, and the index that lets it find the
+// highest number at once instead of reading the whole table on every insert. The index
+// is the engine's own: it is not one of the table's indexes.
+const QLatin1String AutoIncSuffix(".autoinc");
+
 QString autoIncTriggerName(const QString &table, const QString &field) {
-  return table + QLatin1Char('.') + field + QLatin1String(".autoinc");
+  return table + QLatin1Char('.') + field + AutoIncSuffix;
+}
+
+QString autoIncIndexSql(const QString &table, const QString &field) {
+  return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+      .arg(QuoteIdentifier(autoIncTriggerName(table, field)), QuoteIdentifier(table), QuoteIdentifier(field));
 }
 
 QString columnDeclaration(const FieldDef &field, bool inPrimaryKey) {
@@ -73,6 +83,7 @@ QStringList tableExtrasSql(const TableDef &definition) {
       continue;
     const QString table = QuoteIdentifier(definition.name);
     const QString column = QuoteIdentifier(field.name);
+    statements << autoIncIndexSql(definition.name, field.name);
     statements << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN "
                                  "UPDATE %2 SET %3 = (SELECT IFNULL(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; "
                                  "END")
@@ -160,6 +171,8 @@ bool DatabaseImpl::findTableDef(const QString &tableOrFileName, TableDef &defini
   while (indexes.step()) {
     IndexDef index;
     const QString sqlName = columnText(indexes.get(), 0);
+    if (sqlName.endsWith(AutoIncSuffix))
+      continue;
     const QString prefix = read.name + QLatin1Char('.');
     index.name = sqlName.startsWith(prefix, Qt::CaseInsensitive) ? sqlName.mid(prefix.size()) : sqlName;
     index.unique = sqlite3_column_int(indexes.get(), 1) != 0;
@@ -246,6 +259,23 @@ void Database::changeField(const QString &tableOrFileName, const QString &fieldN
   for (const auto &sql : tableExtrasSql(restructured))
     impl_->exec(sql);
   transaction.commit();
+}
+
+void DatabaseImpl::indexAutoIncFields() {
+  TRACE_ROUTINE("engine", "DatabaseImpl.indexAutoIncFields");
+  // Data directories made before the numbering had its index get it once.
+  Statement missing(connection,
+                    QStringLiteral("SELECT t.tbl_name, t.name FROM sqlite_schema t WHERE t.type = 'trigger' AND "
+                                   "t.name LIKE '%.autoinc' AND NOT EXISTS (SELECT 1 FROM sqlite_schema i WHERE "
+                                   "i.type = 'index' AND i.name = t.name)"));
+  QList<std::pair<QString, QString>> fields;
+  while (missing.step()) {
+    const QString table = columnText(missing.get(), 0);
+    const QString trigger = columnText(missing.get(), 1);
+    fields.append({table, trigger.mid(table.size() + 1, trigger.size() - table.size() - 1 - AutoIncSuffix.size())});
+  }
+  for (const auto &[table, field] : fields)
+    exec(autoIncIndexSql(table, field));
 }
 
 }  // namespace db

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using namespace db;
 
 namespace {
@@ -135,6 +137,40 @@ TEST_F(SchemaTest, CreatedTableHasItsIndexesAndAutoIncFields) {
   expectSameIndexes(calls, read);
 
   EXPECT_THROW(database->createTable(calls), EngineError);
+}
+
+// Numbering an AutoInc field finds the highest number through an index of the engine's
+// own (not one of the table's); a data directory made without it gets it when opened.
+TEST(AutoIncIndexTest, TheNumberingSeeksTheHighestNumberAndOlderDirectoriesGetTheIndex) {
+  QTemporaryDir folder;
+  db::Database::create(folder.path());
+  const QByteArray file = QDir(folder.path()).filePath(QStringLiteral("faultbk.sqlite")).toUtf8();
+  const auto plan = [&file] {
+    sqlite3 *connection = nullptr;
+    EXPECT_EQ(sqlite3_open(file.constData(), &connection), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(connection, "EXPLAIN QUERY PLAN SELECT MAX(\"UniqueID\") FROM \"DefChgs\"", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    QString detail;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      detail += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return detail;
+  };
+  const QString ownIndex = QStringLiteral("DefChgs.UniqueID.autoinc");
+  EXPECT_TRUE(plan().contains(ownIndex)) << plan().toStdString();
+  EXPECT_EQ(db::Database::open(folder.path())->tableDef(QStringLiteral("DefChgs")).indexes.size(),
+            DataModelTable(QStringLiteral("DefChgs"))->indexes.size());
+
+  sqlite3 *connection = nullptr;
+  ASSERT_EQ(sqlite3_open(file.constData(), &connection), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(connection, "DROP INDEX \"DefChgs.UniqueID.autoinc\"", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(connection);
+  EXPECT_FALSE(plan().contains(ownIndex)) << plan().toStdString();
+  db::Database::open(folder.path());
+  EXPECT_TRUE(plan().contains(ownIndex)) << plan().toStdString();
 }
 
 TEST_F(SchemaTest, FieldsAddedByAlterTableReadBackAndKeepTheirWidth) {
