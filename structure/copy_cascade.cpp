@@ -70,6 +70,23 @@ QMap<QString, QVariant> DefectKeyValues(const DefectKey &key) {
           {QStringLiteral("Defect"), key.defect}};
 }
 
+// Replaces the rows of a per-program table (Program, Notify) at `to` with copies of
+// those at `from`.
+void ReplaceProgramRows(const std::shared_ptr<db::Database> &database, const QString &table, const ProgramKey &from,
+                        const ProgramKey &to) {
+  database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition({to.product, to.release}, to.program));
+  db::Query rows(database,
+                 QStringLiteral("Select * from ") + table + ProgramCondition({from.product, from.release}, from.program));
+  rows.open();
+  db::Table copies(database, table);
+  copies.open();
+  for (; !rows.eof(); rows.next())
+    CopyRecord(rows, copies,
+               {{QStringLiteral("Product"), to.product},
+                {QStringLiteral("Release"), to.release},
+                {QStringLiteral("Program"), to.program}});
+}
+
 // Copies every row of `table` of the source defect to the target defect.
 template <typename EachCopied>
 void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, const DefectKey &source,
@@ -100,17 +117,10 @@ void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const Def
 void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
                        const ReleaseKey &target, const QString &program) {
   TRACE_ROUTINE("bugsubs", "CopyProgramRecord");
-  db::Query record(database, QStringLiteral("Select * from Program") + ProgramCondition(source, program));
-  record.open();
-  if (record.isEmpty())
+  if (!ProgramExists(database, source.product, source.release, program))
     throw db::EngineError(db::ErrGeneral, QStringLiteral("Unable to locate program \"") + program +
                                                      QStringLiteral("\"."));
-  db::Table programs(database, QStringLiteral("Program"));
-  programs.open();
-  if (programs.findKey({target.product, target.release, program}))
-    programs.deleteRecord();
-  CopyRecord(record, programs, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
-  CopyNotify(database, source, target, program);
+  ReplaceProgram(database, {source.product, source.release, program}, {target.product, target.release, program});
 }
 
 // One defect family copied, inside the caller's transaction and under its locks. The
@@ -385,13 +395,14 @@ void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey 
 void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,
                 const QString &program) {
   TRACE_ROUTINE("bugsubs", "CopyNotify");
-  database->execute(QStringLiteral("DELETE From notify") + ProgramCondition(target, program));
-  db::Query rules(database, QStringLiteral("Select * from Notify") + ProgramCondition(source, program));
-  rules.open();
-  db::Table copies(database, QStringLiteral("Notify"));
-  copies.open();
-  for (; !rules.eof(); rules.next())
-    CopyRecord(rules, copies, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
+  ReplaceProgramRows(database, QStringLiteral("Notify"), {source.product, source.release, program},
+                     {target.product, target.release, program});
+}
+
+void ReplaceProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
+  TRACE_ROUTINE("bugsubs", "ReplaceProgram");
+  ReplaceProgramRows(database, QStringLiteral("Program"), from, to);
+  ReplaceProgramRows(database, QStringLiteral("Notify"), from, to);
 }
 
 std::optional<qint64> DuplicateDefect(const std::shared_ptr<db::Database> &database, const DefectKey &source,
