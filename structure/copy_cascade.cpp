@@ -8,6 +8,7 @@
 #include "data/statements.h"
 #include "data/release_lists.h"
 #include "structure/defect_cascade.h"
+#include "structure/key_conditions.h"
 #include "structure/release_setup.h"
 
 #include <QElapsedTimer>
@@ -27,21 +28,6 @@ const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("O
 QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
 QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-QString ReleaseCondition(const QString &product, const QString &release) {
-  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
-         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
-}
-
-QString ProgramCondition(const ReleaseKey &release, const QString &program) {
-  return ReleaseCondition(release.product, release.release) + QStringLiteral(" and (Program = '") +
-         FixQuote(program) + QStringLiteral("')");
-}
-
-QString DefectCondition(const DefectKey &key) {
-  return ProgramCondition({key.product, key.release}, key.program) + QStringLiteral(" and (Defect = ") +
-         QString::number(key.defect) + QStringLiteral(") ");
-}
 
 // The record copy rule: a new row of `target` with every value of the source's current
 // row that is not null (auto-increment fields take fresh values), then `keys` over them.
@@ -74,9 +60,9 @@ QMap<QString, QVariant> DefectKeyValues(const DefectKey &key) {
 // those at `from`.
 void ReplaceProgramRows(const std::shared_ptr<db::Database> &database, const QString &table, const ProgramKey &from,
                         const ProgramKey &to) {
-  database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition({to.product, to.release}, to.program));
+  database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition(to));
   db::Query rows(database,
-                 QStringLiteral("Select * from ") + table + ProgramCondition({from.product, from.release}, from.program));
+                 QStringLiteral("Select * from ") + table + ProgramCondition(from));
   rows.open();
   db::Table copies(database, table);
   copies.open();
@@ -258,7 +244,7 @@ private:
 // The numbers of the program's defects, in key order.
 QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &release,
                              const QString &program) {
-  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(release, program) +
+  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition({release.product, release.release, program}) +
                                   QStringLiteral(" Order By Defect"));
   numbers.open();
   QList<qint64> defects;

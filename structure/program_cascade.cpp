@@ -9,6 +9,7 @@
 #include "defects/attachments.h"
 #include "structure/copy_cascade.h"
 #include "structure/defect_cascade.h"
+#include "structure/key_conditions.h"
 
 #include <functional>
 
@@ -19,16 +20,6 @@ const QStringList DeletedDefectTables{QStringLiteral("Defect"),  QStringLiteral(
                                       QStringLiteral("Workarnd"), QStringLiteral("Correct"),
                                       QStringLiteral("Groups"),   QStringLiteral("CustDef"),
                                       QStringLiteral("DefChgs")};
-
-QString ReleaseCondition(const QString &product, const QString &release) {
-  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
-         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
-}
-
-QString ProgramCondition(const ProgramKey &program) {
-  return ReleaseCondition(program.product, program.release) + QStringLiteral(" and (Program = '") +
-         FixQuote(program.program) + QStringLiteral("')");
-}
 
 // The defect numbers of the rows a statement selects (Program, Defect), each once.
 QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
