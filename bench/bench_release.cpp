@@ -1,6 +1,8 @@
 #include "bench_release.h"
 
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
@@ -60,7 +62,13 @@ QByteArray isoDate(int dayOffset) { return QDate(2020, 1, 1).addDays(dayOffset %
 
 }  // namespace
 
-void FillRelease(const QString &databaseFile, int defects) {
+QString DatabaseFile(const QString &dataDirectory) {
+  return QDir(dataDirectory).filePath(QStringLiteral("faultbk.sqlite"));
+}
+
+double FillRelease(const QString &databaseFile, int defects) {
+  QElapsedTimer timer;
+  timer.start();
   sqlite3 *connection = nullptr;
   Check(sqlite3_open(databaseFile.toUtf8().constData(), &connection), connection, "open");
   Exec(connection, "BEGIN");
@@ -107,6 +115,7 @@ void FillRelease(const QString &databaseFile, int defects) {
   }
   Exec(connection, "COMMIT");
   sqlite3_close(connection);
+  return timer.elapsed() / 1000.0;
 }
 
 }  // namespace bench

@@ -15,8 +15,11 @@ inline constexpr const char *Product = "Faultbook";
 inline constexpr const char *Release = "5.0";
 inline constexpr int Programs = 100;
 
-// Fills the database file of a new data directory.
-void FillRelease(const QString &databaseFile, int defects);
+// The database file of a data directory.
+QString DatabaseFile(const QString &dataDirectory);
+
+// Fills the database file of a new data directory; the seconds it took.
+double FillRelease(const QString &databaseFile, int defects);
 
 // Ends the benchmark with SQLite's message when rc is an error.
 void Check(int rc, sqlite3 *connection, const char *what);

@@ -16,7 +16,6 @@
 #include "structure/gui/copy_rel_form.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -193,12 +192,10 @@ int main(int argc, char **argv) {
 
   const QString dataDirectory = folder.filePath(QStringLiteral("data"));
   CreateDataDirectory(dataDirectory);
-  const QString databaseFile = QDir(dataDirectory).filePath(QStringLiteral("faultbk.sqlite"));
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  bench::FillRelease(databaseFile, defects);
+  const QString databaseFile = bench::DatabaseFile(dataDirectory);
+  const double fillSeconds = bench::FillRelease(databaseFile, defects);
   std::printf("data directory: %d defects in %d programs of one release (filled in %.1f s)\n", defects,
-              bench::Programs, fillTimer.elapsed() / 1000.0);
+              bench::Programs, fillSeconds);
   SetDataDirectory(dataDirectory);
   std::shared_ptr<db::Database> database = db::Database::open(dataDirectory);
   const DefectKey existing{Product, Release, ProgramOf(database, (defects + 1) / 2), (defects + 1) / 2};

@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -76,7 +75,7 @@ int main(int argc, char **argv) {
   CreateDataDirectory(dataDirectory);
   QElapsedTimer fillTimer;
   fillTimer.start();
-  bench::FillRelease(QDir(dataDirectory).filePath(QStringLiteral("faultbk.sqlite")), defects);
+  bench::FillRelease(bench::DatabaseFile(dataDirectory), defects);
   std::printf("data directory: %d defects in %d programs of one release (filled in %.1f s)\n", defects,
               bench::Programs, fillTimer.elapsed() / 1000.0);
 

@@ -11,7 +11,6 @@
 #include "data/working_context.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -135,14 +134,12 @@ int main(int argc, char **argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
 
   QTemporaryDir folder;
-  const QString databaseFile = QDir(folder.path()).filePath(QStringLiteral("faultbk.sqlite"));
   std::shared_ptr<db::Database> database = db::Database::create(folder.path());
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  bench::FillRelease(databaseFile, defects);
+  const QString databaseFile = bench::DatabaseFile(folder.path());
+  const double fillSeconds = bench::FillRelease(databaseFile, defects);
   std::printf("data directory: %d defects in %d programs of one release, with Origin, Correct, Program and SevOrder "
               "rows (filled in %.1f s)\n",
-              defects, bench::Programs, fillTimer.elapsed() / 1000.0);
+              defects, bench::Programs, fillSeconds);
 
   WorkingContextValues context;
   context.product = QString::fromLatin1(Product);

@@ -91,11 +91,9 @@ int main(int argc, char **argv) {
   InstallUiServices(&silent);
 
   QTemporaryDir folder;
-  const QString databaseFile = QDir(folder.path()).filePath(QStringLiteral("faultbk.sqlite"));
   std::shared_ptr<db::Database> database = db::Database::create(folder.path());
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  bench::FillRelease(databaseFile, defects);
+  const QString databaseFile = bench::DatabaseFile(folder.path());
+  const double fillSeconds = bench::FillRelease(databaseFile, defects);
   {
     sqlite3 *connection = nullptr;
     bench::Check(sqlite3_open(databaseFile.toUtf8().constData(), &connection), connection, "open");
@@ -116,7 +114,7 @@ int main(int argc, char **argv) {
   }
   std::printf("data directory: %d defects in %d programs, each with Origin, Correct and two history rows (filled in "
               "%.1f s)\n",
-              defects, bench::Programs, fillTimer.elapsed() / 1000.0);
+              defects, bench::Programs, fillSeconds);
 
   QElapsedTimer handTimer;
   handTimer.start();

@@ -8,6 +8,7 @@
 #include "data/statements.h"
 #include "data/release_lists.h"
 #include "structure/defect_cascade.h"
+#include "structure/key_conditions.h"
 #include "structure/release_setup.h"
 
 #include <QElapsedTimer>
@@ -27,21 +28,6 @@ const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("O
 QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
 QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-QString ReleaseCondition(const QString &product, const QString &release) {
-  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
-         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
-}
-
-QString ProgramCondition(const ReleaseKey &release, const QString &program) {
-  return ReleaseCondition(release.product, release.release) + QStringLiteral(" and (Program = '") +
-         FixQuote(program) + QStringLiteral("')");
-}
-
-QString DefectCondition(const DefectKey &key) {
-  return ProgramCondition({key.product, key.release}, key.program) + QStringLiteral(" and (Defect = ") +
-         QString::number(key.defect) + QStringLiteral(") ");
-}
 
 // The record copy rule: a new row of `target` with every value of the source's current
 // row that is not null (auto-increment fields take fresh values), then `keys` over them.
@@ -68,6 +54,23 @@ QMap<QString, QVariant> DefectKeyValues(const DefectKey &key) {
           {QStringLiteral("Release"), key.release},
           {QStringLiteral("Program"), key.program},
           {QStringLiteral("Defect"), key.defect}};
+}
+
+// Replaces the rows of a per-program table (Program, Notify) at `to` with copies of
+// those at `from`.
+void ReplaceProgramRows(const std::shared_ptr<db::Database> &database, const QString &table, const ProgramKey &from,
+                        const ProgramKey &to) {
+  database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition(to));
+  db::Query rows(database,
+                 QStringLiteral("Select * from ") + table + ProgramCondition(from));
+  rows.open();
+  db::Table copies(database, table);
+  copies.open();
+  for (; !rows.eof(); rows.next())
+    CopyRecord(rows, copies,
+               {{QStringLiteral("Product"), to.product},
+                {QStringLiteral("Release"), to.release},
+                {QStringLiteral("Program"), to.program}});
 }
 
 // Copies every row of `table` of the source defect to the target defect.
@@ -100,17 +103,10 @@ void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const Def
 void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
                        const ReleaseKey &target, const QString &program) {
   TRACE_ROUTINE("bugsubs", "CopyProgramRecord");
-  db::Query record(database, QStringLiteral("Select * from Program") + ProgramCondition(source, program));
-  record.open();
-  if (record.isEmpty())
+  if (!ProgramExists(database, source.product, source.release, program))
     throw db::EngineError(db::ErrGeneral, QStringLiteral("Unable to locate program \"") + program +
                                                      QStringLiteral("\"."));
-  db::Table programs(database, QStringLiteral("Program"));
-  programs.open();
-  if (programs.findKey({target.product, target.release, program}))
-    programs.deleteRecord();
-  CopyRecord(record, programs, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
-  CopyNotify(database, source, target, program);
+  ReplaceProgram(database, {source.product, source.release, program}, {target.product, target.release, program});
 }
 
 // One defect family copied, inside the caller's transaction and under its locks. The
@@ -248,7 +244,7 @@ private:
 // The numbers of the program's defects, in key order.
 QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &release,
                              const QString &program) {
-  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(release, program) +
+  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition({release.product, release.release, program}) +
                                   QStringLiteral(" Order By Defect"));
   numbers.open();
   QList<qint64> defects;
@@ -385,13 +381,14 @@ void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey 
 void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,
                 const QString &program) {
   TRACE_ROUTINE("bugsubs", "CopyNotify");
-  database->execute(QStringLiteral("DELETE From notify") + ProgramCondition(target, program));
-  db::Query rules(database, QStringLiteral("Select * from Notify") + ProgramCondition(source, program));
-  rules.open();
-  db::Table copies(database, QStringLiteral("Notify"));
-  copies.open();
-  for (; !rules.eof(); rules.next())
-    CopyRecord(rules, copies, {{QStringLiteral("Product"), target.product}, {QStringLiteral("Release"), target.release}});
+  ReplaceProgramRows(database, QStringLiteral("Notify"), {source.product, source.release, program},
+                     {target.product, target.release, program});
+}
+
+void ReplaceProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
+  TRACE_ROUTINE("bugsubs", "ReplaceProgram");
+  ReplaceProgramRows(database, QStringLiteral("Program"), from, to);
+  ReplaceProgramRows(database, QStringLiteral("Notify"), from, to);
 }
 
 std::optional<qint64> DuplicateDefect(const std::shared_ptr<db::Database> &database, const DefectKey &source,

@@ -19,6 +19,7 @@
 #include "data/defect_key.h"
 #include "defects/attachments.h"
 #include "defects/defect_numbering.h"
+#include "structure/program_setup.h"
 
 #include <QList>
 #include <QString>
@@ -79,6 +80,11 @@ void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey 
 // target release with copies of the source release's.
 void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,
                 const QString &program);
+
+// Replaces the record and notification rules of the program `to` with copies of those
+// of `from`, inside the caller's transaction. A `from` without a record leaves `to`
+// without one.
+void ReplaceProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to);
 
 // The whole commands. Each shows its own messages.
 

@@ -8,6 +8,7 @@
 #include "data/statements.h"
 #include "defects/attachments.h"
 #include "defects/defect_numbering.h"
+#include "structure/key_conditions.h"
 
 #include <QFileInfo>
 
@@ -27,14 +28,6 @@ const QStringList MovedRowTables{QStringLiteral("Attach"), QStringLiteral("Group
                                  QStringLiteral("DefChgs"), QStringLiteral("CallHdr")};
 
 QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
-
-// The where clause of one defect's rows; the number stands without quotes.
-QString DefectCondition(const DefectKey &key) {
-  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(key.product) + QStringLiteral("')") +
-         QStringLiteral(" and (Release = '") + FixQuote(key.release) + QStringLiteral("')") +
-         QStringLiteral(" and (Program = '") + FixQuote(key.program) + QStringLiteral("')") +
-         QStringLiteral(" and (Defect = ") + QString::number(key.defect) + QStringLiteral(") ");
-}
 
 // The existing ones of a defect's four records, each held in edit on a handle of its
 // own, and so locked for every other station and data set until it is deleted, re-keyed

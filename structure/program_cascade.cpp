@@ -7,7 +7,9 @@
 #include "data/engine.h"
 #include "data/statements.h"
 #include "defects/attachments.h"
+#include "structure/copy_cascade.h"
 #include "structure/defect_cascade.h"
+#include "structure/key_conditions.h"
 
 #include <functional>
 
@@ -18,16 +20,6 @@ const QStringList DeletedDefectTables{QStringLiteral("Defect"),  QStringLiteral(
                                       QStringLiteral("Workarnd"), QStringLiteral("Correct"),
                                       QStringLiteral("Groups"),   QStringLiteral("CustDef"),
                                       QStringLiteral("DefChgs")};
-
-QString ReleaseCondition(const QString &product, const QString &release) {
-  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
-         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
-}
-
-QString ProgramCondition(const ProgramKey &program) {
-  return ReleaseCondition(program.product, program.release) + QStringLiteral(" and (Program = '") +
-         FixQuote(program.program) + QStringLiteral("')");
-}
 
 // The defect numbers of the rows a statement selects (Program, Defect), each once.
 QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
@@ -76,48 +68,6 @@ bool RunWholeDelete(const std::shared_ptr<db::Database> &database, const std::fu
   }
   RemoveUnusedStorageFiles(database, Prefs().attachmentLocation, storageFiles);
   return true;
-}
-
-// Inserts into `table` a copy of every row the condition selects there, by name, with
-// the key values given (field name to value) in place of the source's; auto-increment
-// fields get fresh values.
-void CopyRowsWhere(const std::shared_ptr<db::Database> &database, const QString &table, const QString &condition,
-                   const QList<std::pair<QString, QVariant>> &keyValues) {
-  TRACE_ROUTINE("bugsubs", "CopyRowsWhere");
-  db::Query source(database, QStringLiteral("Select * from ") + table + condition);
-  source.open();
-  db::Table target(database, table);
-  target.open();
-  const QList<db::FieldDef> fields = target.fieldDefs();
-  for (; !source.eof(); source.next()) {
-    target.insert();
-    for (const db::FieldDef &field : fields) {
-      if (field.type == db::FieldType::AutoInc || !source.hasField(field.name))
-        continue;
-      const QVariant value = source.value(field.name);
-      if (!value.isNull())
-        target.setValue(field.name, value);
-    }
-    for (const auto &[name, value] : keyValues)
-      target.setValue(name, value);
-    target.post();
-  }
-}
-
-QList<std::pair<QString, QVariant>> KeyValuesOf(const ProgramKey &program) {
-  return {{QStringLiteral("Product"), program.product},
-          {QStringLiteral("Release"), program.release},
-          {QStringLiteral("Program"), program.program}};
-}
-
-// The program `to` made as a copy of `from`'s record and notification rules, inside the
-// caller's transaction; what `to` had of either goes first.
-void ReplaceProgramFrom(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
-  TRACE_ROUTINE("bugsubs", "ReplaceProgramFrom");
-  database->execute(QStringLiteral("DELETE From Program") + ProgramCondition(to));
-  DeleteProgramRelatedRecords(database, QStringLiteral("notify"), to);
-  CopyRowsWhere(database, QStringLiteral("Program"), ProgramCondition(from), KeyValuesOf(to));
-  CopyRowsWhere(database, QStringLiteral("Notify"), ProgramCondition(from), KeyValuesOf(to));
 }
 
 // Deletes the program record and its rules when no defect is left under it.
@@ -247,7 +197,7 @@ bool MoveProgram(const std::shared_ptr<db::Database> &database, const ProgramKey
       replaceTarget = false;
     if (replaceTarget) {
       db::Database::Transaction transaction(*database);
-      ReplaceProgramFrom(database, from, to);
+      ReplaceProgram(database, from, to);
       transaction.commit();
     }
     stayed = MoveDetail(database, from, to);
@@ -289,7 +239,7 @@ bool MoveDefects(const std::shared_ptr<db::Database> &database, const QList<Defe
         db::LockSet locks(*database);
         locks.addRecord(QStringLiteral("Program"), {to.product, to.release, to.program});
         db::Database::Transaction transaction(*database);
-        ReplaceProgramFrom(database, from, to);
+        ReplaceProgram(database, from, to);
         transaction.commit();
       } catch (const db::EngineError &error) {
         db::ShowEngineError(error);

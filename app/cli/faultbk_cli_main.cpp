@@ -106,17 +106,6 @@ Invocation ParseArguments(const QStringList &arguments) {
         invocation.words << argument;
       continue;
     }
-    if (argument == QLatin1String("--overwrite")) {
-      invocation.overwrite = true;
-      continue;
-    }
-    if (argument == QLatin1String("--to")) {
-      if (i + 2 >= arguments.size())
-        throw CommandRefused(QStringLiteral("--to needs a product and a release."));
-      invocation.to = QStringList{arguments[i + 1], arguments[i + 2]};
-      i += 2;
-      continue;
-    }
     std::optional<QString> value;
     if (const qsizetype equals = argument.indexOf(u'='); equals >= 0) {
       value = argument.mid(equals + 1);

@@ -2,57 +2,29 @@
 // target defect they replace, the files of copied attachments, programs created for
 // marked defects, and what another station's locks and a failure half way leave.
 
-#include "app/settings.h"
-#include "data/engine.h"
 #include "data/statements.h"
 #include "structure/copy_cascade.h"
 #include "structure/defect_cascade.h"
-#include "tests/support/private_settings_stores.h"
-#include "tests/support/scripted_ui_services.h"
-#include "tests/support/temp_data_directory.h"
+#include "tests/structure/defect_rows_fixture.h"
 #include "tests/support/test_station.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <map>
 #include <optional>
-#include <string>
 
 namespace {
 
-using RowCounts = std::map<std::string, int>;
-
-const RowCounts Full{{"Defect", 1}, {"Origin", 1}, {"Workarnd", 1}, {"Correct", 1}, {"Attach", 1},
-                     {"Groups", 1}, {"CustDef", 1}, {"DefChgs", 2},  {"CallHdr", 1}};
 // A copy: everything but the calls.
 const RowCounts Copied{{"Defect", 1}, {"Origin", 1}, {"Workarnd", 1}, {"Correct", 1}, {"Attach", 1},
                        {"Groups", 1}, {"CustDef", 1}, {"DefChgs", 2},  {"CallHdr", 0}};
-const RowCounts None{{"Defect", 0}, {"Origin", 0}, {"Workarnd", 0}, {"Correct", 0}, {"Attach", 0},
-                     {"Groups", 0}, {"CustDef", 0}, {"DefChgs", 0}, {"CallHdr", 0}};
 
 const ReleaseKey From{"Tracker", "2.0"};
 const ReleaseKey To{"Tracker", "3.0"};
 const DefectKey Source{"Tracker", "2.0", "App.exe", 1};
 const DefectKey Existing{"Tracker", "3.0", "App.exe", 1};  // the source's number in the target release
 
-struct Seed {
-  QString summary = "Crashes on start";
-  QString group = "Beta";
-  QString fileName = "/home/pat/crash.log";
-  QString storageFile = {};
-  bool origin = true;
-};
-
-class CopyCascadeTest : public ::testing::Test {
+class CopyCascadeTest : public DefectRowsFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(settingsFolder.isValid());
-    SetDataDirectory(data.path());
-    LoadPreferences();
+    DefectRowsFixture::SetUp();
     rules = DefectCopyRulesOfRun();
     ASSERT_TRUE(QDir().mkpath(rules.store.directory));
     for (const char *program : {"('Tracker', '2.0', 'App.exe', 'Main')", "('Tracker', '3.0', 'App.exe', 'Target')",
@@ -61,58 +33,8 @@ protected:
                         program);
   }
 
-  static QString values(const DefectKey &key) {
-    return QStringLiteral("'%1', '%2', '%3', %4").arg(key.product, key.release, key.program).arg(key.defect);
-  }
-
-  static QString where(const DefectKey &key) {
-    return QStringLiteral(" where Product = '%1' and Release = '%2' and Program = '%3' and Defect = %4")
-        .arg(key.product, key.release, key.program)
-        .arg(key.defect);
-  }
-
-  void seedDefect(const DefectKey &key, const Seed &seed = {}) {
-    const QString v = values(key);
-    const QString keyFields = "Product, Release, Program, Defect";
-    QStringList sql{
-        "INSERT INTO Defect (" + keyFields + ", Summary) VALUES (" + v + ", '" + seed.summary + "')",
-        "INSERT INTO Workarnd (" + keyFields + ", Technician) VALUES (" + v + ", 'Lee')",
-        "INSERT INTO Correct (" + keyFields + ", Programmer) VALUES (" + v + ", 'Ada')",
-        "INSERT INTO Attach (" + keyFields + ", FileName, StorageFile) VALUES (" + v + ", '" + seed.fileName +
-            "', '" + seed.storageFile + "')",
-        "INSERT INTO Groups (" + keyFields + ", GroupName) VALUES (" + v + ", '" + seed.group + "')",
-        "INSERT INTO CustDef (" + keyFields + ", Customer) VALUES (" + v + ", 'Acme')",
-        "INSERT INTO DefChgs (" + keyFields + ", TransactionID, FieldChanged) VALUES (" + v + ", 'T1', 'Status')",
-        "INSERT INTO DefChgs (" + keyFields + ", TransactionID, FieldChanged) VALUES (" + v + ", 'T2', 'Summary')",
-        "INSERT INTO CallHdr (" + keyFields + ", Caller) VALUES (" + v + ", 'Pat')",
-    };
-    if (seed.origin)
-      sql << "INSERT INTO Origin (" + keyFields + ", Technician) VALUES (" + v + ", 'Kim')";
-    for (const QString &statement : sql)
-      database->execute(statement);
-  }
-
   QString storedFile(const QString &name, const QByteArray &bytes = "stored copy") {
-    const QString path = rules.store.directory + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-
-  QVariant first(const QString &sql) {
-    db::Query query(database, sql);
-    query.open();
-    return query.value(0);
-  }
-
-  int count(const QString &sql) { return static_cast<int>(first(sql).toLongLong()); }
-
-  RowCounts rows(const DefectKey &key) {
-    RowCounts counts;
-    for (const auto &entry : Full)
-      counts[entry.first] = count("Select Count(*) from " + QString::fromStdString(entry.first) + where(key));
-    return counts;
+    return fileIn(rules.store.directory, name, bytes);
   }
 
   // Rows of every defect table in a release.
@@ -126,12 +48,6 @@ protected:
 
   QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
-  QTemporaryDir settingsFolder;
-  PrivateSettingsStores stores{settingsFolder.path()};
-  ScriptedUiServices ui;
-  UiServicesInstaller installer{ui};
-  TempDataDirectory data;
-  std::shared_ptr<db::Database> database = data.database();
   DefectCopyRules rules;
 };
 

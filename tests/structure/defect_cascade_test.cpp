@@ -2,126 +2,32 @@
 // questions of a move, the record locks of another station, a failure half way, and the
 // stored attachment files that go with the rows.
 
-#include "app/settings.h"
-#include "data/engine.h"
 #include "structure/defect_cascade.h"
-#include "tests/support/private_settings_stores.h"
-#include "tests/support/scripted_ui_services.h"
-#include "tests/support/temp_data_directory.h"
+#include "tests/structure/defect_rows_fixture.h"
 #include "tests/support/test_station.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
 
 namespace {
 
-using RowCounts = std::map<std::string, int>;
-
-// A defect as seedDefect stores it, and what DeleteDetail leaves of it.
-const RowCounts Full{{"Defect", 1}, {"Origin", 1}, {"Workarnd", 1}, {"Correct", 1}, {"Attach", 1},
-                     {"Groups", 1}, {"CustDef", 1}, {"DefChgs", 2},  {"CallHdr", 1}};
+// What DeleteDetail leaves of a seeded defect.
 const RowCounts OnlyCalls{{"Defect", 0}, {"Origin", 0}, {"Workarnd", 0}, {"Correct", 0}, {"Attach", 0},
                           {"Groups", 0}, {"CustDef", 0}, {"DefChgs", 0}, {"CallHdr", 1}};
-const RowCounts None{{"Defect", 0}, {"Origin", 0}, {"Workarnd", 0}, {"Correct", 0}, {"Attach", 0},
-                     {"Groups", 0}, {"CustDef", 0}, {"DefChgs", 0}, {"CallHdr", 0}};
 
 const DefectKey Source{"Tracker", "2.0", "App.exe", 1};
 const DefectKey Existing{"Tracker", "3.0", "App.exe", 1};  // a defect of the target release
 const DefectKey Free{"Tracker", "3.0", "App.exe", 5};      // a number the target release does not use
 
-// What seedDefect stores besides the key.
-struct Seed {
-  QString summary = "Crashes on start";
-  QString group = "Beta";
-  QString fileName = "/home/pat/crash.log";
-  QString storageFile = {};  // none: the row names no stored copy
-  bool originAndCorrect = true;
-};
-
-class DefectCascadeTest : public ::testing::Test {
+class DefectCascadeTest : public DefectRowsFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(settingsFolder.isValid());
+    DefectRowsFixture::SetUp();
     ASSERT_TRUE(elsewhere.isValid());
-    SetDataDirectory(data.path());
-    LoadPreferences();
     attachDir = Prefs().attachmentLocation;
     ASSERT_TRUE(QDir().mkpath(attachDir));
     for (const char *program : {"('Tracker', '2.0', 'App.exe')", "('Tracker', '3.0', 'App.exe')"})
       database->execute(QStringLiteral("INSERT INTO Program (Product, Release, Program) VALUES ") + program);
-  }
-
-  static QString values(const DefectKey &key) {
-    return QStringLiteral("'%1', '%2', '%3', %4").arg(key.product, key.release, key.program).arg(key.defect);
-  }
-
-  static QString where(const DefectKey &key) {
-    return QStringLiteral(" where Product = '%1' and Release = '%2' and Program = '%3' and Defect = %4")
-        .arg(key.product, key.release, key.program)
-        .arg(key.defect);
-  }
-
-  // The four records (Origin and Correct when asked), an attachment, a group, a
-  // customer, two history entries and a call.
-  void seedDefect(const DefectKey &key, const Seed &seed = {}) {
-    const QString v = values(key);
-    const QString keyFields = "Product, Release, Program, Defect";
-    QStringList sql{
-        "INSERT INTO Defect (" + keyFields + ", Summary) VALUES (" + v + ", '" + seed.summary + "')",
-        "INSERT INTO Workarnd (" + keyFields + ", Technician) VALUES (" + v + ", 'Lee')",
-        "INSERT INTO Attach (" + keyFields + ", FileName, StorageFile) VALUES (" + v + ", '" + seed.fileName +
-            "', '" + seed.storageFile + "')",
-        "INSERT INTO Groups (" + keyFields + ", GroupName) VALUES (" + v + ", '" + seed.group + "')",
-        "INSERT INTO CustDef (" + keyFields + ", Customer) VALUES (" + v + ", 'Acme')",
-        "INSERT INTO DefChgs (" + keyFields + ", TransactionID, FieldChanged) VALUES (" + v + ", 'T1', 'Status')",
-        "INSERT INTO DefChgs (" + keyFields + ", TransactionID, FieldChanged) VALUES (" + v + ", 'T2', 'Summary')",
-        "INSERT INTO CallHdr (" + keyFields + ", Caller) VALUES (" + v + ", 'Pat')",
-    };
-    if (seed.originAndCorrect)
-      sql << "INSERT INTO Origin (" + keyFields + ", Technician) VALUES (" + v + ", 'Kim')"
-          << "INSERT INTO Correct (" + keyFields + ", Programmer) VALUES (" + v + ", 'Ada')";
-    for (const QString &statement : sql)
-      database->execute(statement);
-  }
-
-  QString fileIn(const QString &folder, const QString &name) {
-    const QString path = folder + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("stored copy");
-    return path;
-  }
-
-  QVariant first(const QString &sql) {
-    db::Query query(database, sql);
-    query.open();
-    return query.value(0);
-  }
-
-  int count(const QString &sql) { return static_cast<int>(first(sql).toLongLong()); }
-
-  RowCounts rows(const DefectKey &key) {
-    RowCounts counts;
-    for (const auto &entry : Full)
-      counts[entry.first] = count("Select Count(*) from " + QString::fromStdString(entry.first) + where(key));
-    return counts;
-  }
-
-  QStringList column(const QString &sql) {
-    db::Query query(database, sql);
-    query.open();
-    QStringList values;
-    for (; !query.eof(); query.next())
-      values << query.value(0).toString();
-    return values;
   }
 
   // Locks held on the defect's record tables by every process.
@@ -132,13 +38,7 @@ protected:
     return counts;
   }
 
-  QTemporaryDir settingsFolder;
-  PrivateSettingsStores stores{settingsFolder.path()};
   QTemporaryDir elsewhere;  // a folder outside the data directory
-  ScriptedUiServices ui;
-  UiServicesInstaller installer{ui};
-  TempDataDirectory data;
-  std::shared_ptr<db::Database> database = data.database();
   QString attachDir;
 };
 
@@ -180,7 +80,7 @@ TEST_F(DefectCascadeTest, MoveRekeysEveryRowCallsAndHistoryIncluded) {
 }
 
 TEST_F(DefectCascadeTest, ADefectWithoutOriginOrCorrectMovesAndDeletes) {
-  seedDefect(Source, {.originAndCorrect = false});
+  seedDefect(Source, {.origin = false, .correct = false});
   RowCounts withoutThem = Full;
   withoutThem["Origin"] = withoutThem["Correct"] = 0;
 

@@ -2,19 +2,9 @@
 // the rows that stay, the stored files, the questions, and another station's lock that
 // stops a command before it writes anything.
 
-#include "app/settings.h"
-#include "data/engine.h"
 #include "structure/program_cascade.h"
-#include "tests/support/private_settings_stores.h"
-#include "tests/support/scripted_ui_services.h"
-#include "tests/support/temp_data_directory.h"
+#include "tests/structure/defect_rows_fixture.h"
 #include "tests/support/test_station.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -36,12 +26,10 @@ const QString ProgramLocked = "Faultbook was unable to delete all programs for t
                               "deleted.  Some programs for this release may remain.";
 const QString Moved = "Defects associated with this program have been moved.";
 
-class ProgramCascadeTest : public ::testing::Test {
+class ProgramCascadeTest : public DefectRowsFixture {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(settingsFolder.isValid());
-    SetDataDirectory(data.path());
-    LoadPreferences();
+    DefectRowsFixture::SetUp();
     attachDir = Prefs().attachmentLocation;
     ASSERT_TRUE(QDir().mkpath(attachDir));
     // Release 2.0 with two programs of two defects each, release 3.0 with one program
@@ -64,13 +52,7 @@ protected:
     seedProgram(OtherRelease, "Old editor", {{1, storedFile("old-1.log")}});
   }
 
-  QString storedFile(const QString &name) {
-    const QString path = attachDir + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("stored copy");
-    return path;
-  }
+  QString storedFile(const QString &name) { return fileIn(attachDir, name); }
 
   static QString where(const ProgramKey &p) {
     return QStringLiteral(" where Product = '%1' and Release = '%2' and Program = '%3'")
@@ -100,12 +82,6 @@ protected:
                "INSERT INTO CallHdr (" + fields + ", Caller) VALUES (" + v + ", 'Pat')"})
         database->execute(sql);
     }
-  }
-
-  int count(const QString &sql) {
-    db::Query query(database, sql);
-    query.open();
-    return static_cast<int>(query.value(0).toLongLong());
   }
 
   // Rows of each table below a program: its own record and rules, and its defects' rows.
@@ -142,12 +118,6 @@ protected:
     return all;
   }
 
-  QTemporaryDir settingsFolder;
-  PrivateSettingsStores stores{settingsFolder.path()};
-  ScriptedUiServices ui;
-  UiServicesInstaller installer{ui};
-  TempDataDirectory data;
-  std::shared_ptr<db::Database> database = data.database();
   QString attachDir;
   QString shared;
 };

@@ -5,45 +5,18 @@
 #include "main_form_fixture.h"
 
 #include "app/settings.h"
-#include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/grid_view.h"
 #include "mainwin/query_table_model.h"
-#include "structure/gui/release_tree.h"
-#include "tests/support/gui/modal_driver.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTreeWidget>
 
 namespace {
 
-class MainFormCascadesTest : public MainFormTest {
-protected:
-
-  // "Program Defect" of every defect of a release.
-  QStringList defectsOf(const QString &release) {
-    db::Query query(form->dataSets().database,
-                    "Select Program, Defect from Defect where Release = '" + release + "' Order By Program, Defect");
-    query.open();
-    QStringList rows;
-    for (; !query.eof(); query.next())
-      rows << query.asString("Program") + " " + query.asString("Defect");
-    return rows;
-  }
-
-  // The chooser answered with the release given.
-  void chooseRelease(const QString &product, const QString &release, QString *caption) {
-    WhenModalShown([=](QWidget &chooser) {
-      *caption = chooser.windowTitle();
-      auto *tree = chooser.findChild<QTreeWidget *>("ProdTree");
-      tree->setCurrentItem(ReleaseToNode(*tree, product, release));
-      chooser.findChild<QPushButton *>("OKBtn")->click();
-    });
-  }
-};
+using MainFormCascadesTest = MainFormTest;
 
 TEST_F(MainFormCascadesTest, DeleteItemDeletesTheCurrentProgramWithItsDefects) {
   seedRelease();
@@ -67,11 +40,9 @@ TEST_F(MainFormCascadesTest, MarkedDefectsOfTwoProgramsAreDeletedOrMovedUnderThe
   TMainForm &f = start();
   f.DetailBtnClick();
   ASSERT_EQ(f.defectModel()->rowCount(), 3);
-  TDataGrid *grid = f.gridPanel()->defectGrid();
 
   // Moved: app.exe joins the program there, tool.exe is made there first.
-  grid->toggleMark(rowOf(1));
-  grid->toggleMark(rowOf(3));
+  TDataGrid *grid = markDefects({1, 3});
   ui.clearRecord();
   ui.queueAnswer(AskOk);
   QString caption;

@@ -4,7 +4,6 @@
 
 #include "main_form_fixture.h"
 
-#include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/grid_view.h"
 #include "mainwin/gui/select_form.h"
 #include "mainwin/query_table_model.h"
@@ -20,31 +19,6 @@ protected:
   void seedTarget() {
     seedRelease();
     execute({"INSERT INTO Release (Product, Release, Description, Hidden) VALUES ('Tracker', '3.0', 'Autumn', False)"});
-  }
-  int rowOf(qint64 defect) const {
-    for (int row = 0; row < form->defectModel()->rowCount(); ++row)
-      if (form->defectModel()->fieldValue(row, "Defect").toLongLong() == defect)
-        return row;
-    ADD_FAILURE() << "no row for defect " << defect;
-    return -1;
-  }
-  // The copy dialog answered with release 3.0; its caption is kept.
-  void chooseTargetWhenAsked(QString &caption) {
-    WhenModalShown([&caption](QWidget &chooser) {
-      caption = chooser.windowTitle();
-      auto *tree = chooser.findChild<QTreeWidget *>("ProdTree");
-      tree->setCurrentItem(ReleaseToNode(*tree, "Tracker", "3.0"));
-      chooser.findChild<QPushButton *>("OKBtn")->click();
-    });
-  }
-  QStringList rowsOf(const QString &table) {
-    QStringList rows;
-    db::Query query(form->dataSets().database,
-                    "Select Program, Defect from " + table + " where Release = '3.0' Order By Program, Defect");
-    query.open();
-    for (; !query.eof(); query.next())
-      rows << query.asString("Program") + " " + query.asString("Defect");
-    return rows;
   }
   QStringList programsOfTarget() {
     QStringList rows;
@@ -62,21 +36,19 @@ TEST_F(MainFormCopiesTest, MarkedDefectsOfTwoProgramsAreCopiedThroughThePopup) {
   TMainForm &f = start();
   f.DetailBtnClick();
   ASSERT_EQ(f.defectModel()->rowCount(), 3);
-  TDataGrid *grid = f.gridPanel()->defectGrid();
-  grid->toggleMark(rowOf(1));
-  grid->toggleMark(rowOf(3));
+  TDataGrid *grid = markDefects({1, 3});
   ui.clearRecord();
 
   QString caption;
   ui.queueAnswer(AskOk);
-  chooseTargetWhenAsked(caption);
+  chooseRelease("Tracker", "3.0", &caption);
   ASSERT_TRUE(item("PopDefCopy")->isEnabled());
   item("PopDefCopy")->trigger();
   EXPECT_EQ(caption, "Copy Defect(s)");
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_TRUE(ui.messages()[0].text.startsWith("This process will copy selected defects"));
-  EXPECT_EQ(rowsOf("Defect"), QStringList({"app.exe 1", "tool.exe 3"}));
-  EXPECT_EQ(rowsOf("Origin"), QStringList({"app.exe 1", "tool.exe 3"}));
+  EXPECT_EQ(defectsOf("3.0"), QStringList({"app.exe 1", "tool.exe 3"}));
+  EXPECT_EQ(defectsOf("3.0", "Origin"), QStringList({"app.exe 1", "tool.exe 3"}));
   EXPECT_EQ(programsOfTarget(), QStringList({"app.exe", "tool.exe"}));
   EXPECT_EQ(grid->markCount(), 2);
 }
@@ -96,11 +68,11 @@ TEST_F(MainFormCopiesTest, CopyItemCopiesTheCurrentProgramWithItsDefectsWhenAske
   QString caption;
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskYes);
-  chooseTargetWhenAsked(caption);
+  chooseRelease("Tracker", "3.0", &caption);
   item("CopyItem")->trigger();
   EXPECT_EQ(caption, "Copy Program");
   EXPECT_EQ(programsOfTarget(), QStringList({f.dataSets().ProgramQry->asString("Program")}));
-  EXPECT_EQ(rowsOf("Defect").size(), f.dataSets().ProgramQry->asString("Program") == "app.exe" ? 2 : 1);
+  EXPECT_EQ(defectsOf("3.0").size(), f.dataSets().ProgramQry->asString("Program") == "app.exe" ? 2 : 1);
   EXPECT_TRUE(ui.shown(MessageKind::Confirmation, "Duplicate defect entries for each program?"));
 }
 
@@ -115,18 +87,14 @@ TEST_F(MainFormCopiesTest, CopyProgramsBringsEveryProgramOfAnotherReleaseIntoThe
   // The current release itself is refused.
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskYes);
-  WhenModalShown([](QWidget &chooser) {
-    auto *tree = chooser.findChild<QTreeWidget *>("ProdTree");
-    tree->setCurrentItem(ReleaseToNode(*tree, "Tracker", "2.0"));
-    chooser.findChild<QPushButton *>("OKBtn")->click();
-  });
+  chooseRelease("Tracker", "2.0");
   item("CopyProgramsItem")->trigger();
   EXPECT_TRUE(ui.shown(MessageKind::Error, "You cannot copy FROM the current release."));
 
   QString caption;
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskYes);
-  chooseTargetWhenAsked(caption);
+  chooseRelease("Tracker", "3.0", &caption);
   item("CopyProgramsItem")->trigger();
   EXPECT_EQ(caption, "Copy Programs");
   EXPECT_TRUE(ui.shown(MessageKind::Information, "Programs have been copied."));
@@ -167,7 +135,7 @@ TEST_F(MainFormCopiesTest, CopyGroupsAddsTheNamesTheCurrentReleaseLacks) {
 
   QString caption;
   ui.queueAnswer(AskOk);
-  chooseTargetWhenAsked(caption);
+  chooseRelease("Tracker", "3.0", &caption);
   item("CopyGroupsItem")->trigger();
   EXPECT_EQ(caption, "Copy Group Names");
   EXPECT_TRUE(ui.shown(MessageKind::Information, "Groups have been copied."));
@@ -189,7 +157,7 @@ TEST_F(MainFormCopiesTest, CopySetupOfTheReleaseSelectorFillsAnEmptyRelease) {
     selector.findChild<QAbstractButton *>("CopyBtn")->click();
     tree->setCurrentItem(ReleaseToNode(*tree, "Tracker", "4.0"));
     ui.queueAnswer(AskOk);
-    chooseTargetWhenAsked(caption);
+    chooseRelease("Tracker", "3.0", &caption);
     selector.findChild<QAbstractButton *>("CopyBtn")->click();
     selector.findChild<QPushButton *>("CancelBtn")->click();
   });

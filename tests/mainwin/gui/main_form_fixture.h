@@ -7,10 +7,14 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "data/engine.h"
+#include "mainwin/gui/grid_panel.h"
+#include "mainwin/gui/grid_view.h"
 #include "mainwin/gui/main_form.h"
 #include "mainwin/query_table_model.h"
 #include "mainwin/gui/select_form.h"
 #include "security/user_rights.h"
+#include "structure/gui/release_tree.h"
+#include "tests/support/gui/modal_driver.h"
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/scripted_ui_services.h"
 
@@ -23,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,36 @@ protected:
         return row;
     ADD_FAILURE() << "no row for defect " << defect;
     return -1;
+  }
+
+  // Marks the defects given in the defect list; the list's grid.
+  TDataGrid *markDefects(std::initializer_list<qint64> defects) {
+    TDataGrid *grid = form->gridPanel()->defectGrid();
+    for (const qint64 defect : defects)
+      grid->toggleMark(rowOf(defect));
+    return grid;
+  }
+
+  // The release chooser, when it opens, answered with the release given; its caption kept.
+  void chooseRelease(const QString &product, const QString &release, QString *caption = nullptr) {
+    WhenModalShown([=](QWidget &chooser) {
+      if (caption)
+        *caption = chooser.windowTitle();
+      auto *tree = chooser.findChild<QTreeWidget *>("ProdTree");
+      tree->setCurrentItem(ReleaseToNode(*tree, product, release));
+      chooser.findChild<QPushButton *>("OKBtn")->click();
+    });
+  }
+
+  // "Program Defect" of every row of a defect table in a release.
+  QStringList defectsOf(const QString &release, const QString &table = "Defect") {
+    db::Query query(form->dataSets().database, "Select Program, Defect from " + table + " where Release = '" +
+                                                   release + "' Order By Program, Defect");
+    query.open();
+    QStringList rows;
+    for (; !query.eof(); query.next())
+      rows << query.asString("Program") + " " + query.asString("Defect");
+    return rows;
   }
 
   void execute(const QStringList &statements) {
