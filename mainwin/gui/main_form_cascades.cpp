@@ -70,12 +70,10 @@ void TMainForm::DeleteMarkedDefects() {
     return;
   {
     ScopedBusyCursor busy;
-    // Each defect goes whole or stays whole; the first that cannot go ends the command,
-    // having said why.
-    for (const DefectKey &defect : defects) {
-      if (!DeleteDetail(sets_.database, defect))
-        break;
-    }
+    // Each defect goes whole or stays whole; one that cannot go says why, and the others
+    // still go.
+    for (const DefectKey &defect : defects)
+      DeleteDetail(sets_.database, defect);
   }
   gridPanel_->defectGrid()->setAllMarks(false);
   RefreshCurrentDisplay();

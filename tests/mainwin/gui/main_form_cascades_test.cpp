@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "mainwin/gui/grid_view.h"
 #include "mainwin/query_table_model.h"
+#include "tests/support/test_station.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,6 +62,23 @@ TEST_F(MainFormCascadesTest, MarkedDefectsOfTwoProgramsAreDeletedOrMovedUnderThe
   item("&Delete Current Item")->trigger();
   EXPECT_EQ(ui.texts(), QStringList({"Are you sure you want to delete defect \"2\"?"}));
   EXPECT_EQ(defectsOf("2.0"), QStringList());
+}
+
+TEST_F(MainFormCascadesTest, AMarkedDefectAnotherStationHoldsStaysWholeAndTheOthersAreDeleted) {
+  WriteSetting(reg::ShowByRelease, true);
+  seedRelease();
+  TestStation other(dataDir());
+  ASSERT_EQ(other.run({"edit", "Origin", "Tracker", "2.0", "app.exe", "1"}), "ok");
+  TMainForm &f = start();
+  f.DetailBtnClick();
+  markDefects({1, 3});
+  ui.clearRecord();
+  ui.queueAnswer(AskYes);
+  item("&Delete Current Item")->trigger();
+  EXPECT_EQ(ui.texts(), QStringList({"Are you sure you want to delete the selected defects?",
+                                     "Record locked by another user."}));
+  EXPECT_EQ(defectsOf("2.0"), QStringList({"app.exe 1", "app.exe 2"}));
+  EXPECT_EQ(defectsOf("2.0", "Origin"), QStringList({"app.exe 1", "app.exe 2"}));
 }
 
 TEST_F(MainFormCascadesTest, ThePopupsMoveAProgramIntoTheChosenRelease) {
