@@ -1,6 +1,6 @@
 #include "app/base/ui_services.h"
 
-int SilentUiServices::ask(const QString &, int buttons, MessageKind) {
+int SilentUiServices::ask(const QString &, int buttons, MessageKind, const QString &) {
   for (int bit = 1; bit <= AskIgnore; bit <<= 1)
     if (buttons & bit)
       return bit;

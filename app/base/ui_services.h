@@ -34,8 +34,10 @@ public:
   virtual void warn(const QString &text) = 0;
   virtual void error(const QString &text) = 0;
   // A question with the buttons given (AskYes | AskNo...); returns the button pressed,
-  // AskCancel or AskNo when the box is closed otherwise.
-  virtual int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) = 0;
+  // AskCancel or AskNo when the box is closed otherwise. The box carries the caption
+  // given, else the program's title.
+  virtual int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
+                  const QString &caption = {}) = 0;
   virtual void beep(BeepKind kind) = 0;
 
   // Empty result: the user cancelled.
@@ -69,7 +71,8 @@ public:
   void inform(const QString &) override {}
   void warn(const QString &) override {}
   void error(const QString &) override {}
-  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
+  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
+          const QString &caption = {}) override;
   void beep(BeepKind) override {}
   QString pickFolder(const QString &, const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &, const QString &) override { return {}; }

@@ -13,7 +13,7 @@ void CliUiServices::warn(const QString &text) { messages_ << OneLineMessage(text
 
 void CliUiServices::error(const QString &text) { messages_ << OneLineMessage(text); }
 
-int CliUiServices::ask(const QString &, int buttons, MessageKind) {
+int CliUiServices::ask(const QString &, int buttons, MessageKind, const QString &) {
   if (consent_)
     for (const int answer : {AskYes, AskOk})
       if (buttons & answer)

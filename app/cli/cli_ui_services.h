@@ -19,7 +19,8 @@ public:
   void inform(const QString &text) override;
   void warn(const QString &text) override;
   void error(const QString &text) override;
-  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
+  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
+          const QString &caption = {}) override;
 
   // While set, a question takes Yes (else OK): for a command whose line already says
   // what the user wants, and which has checked beforehand what it may not overwrite.

@@ -50,9 +50,10 @@ constexpr ButtonPair buttonPairs[] = {
     {AskIgnore, QMessageBox::Ignore},
 };
 
-int ShowMessageBox(MessageKind kind, const QString &text, int buttons) {
+int ShowMessageBox(MessageKind kind, const QString &text, int buttons, const QString &caption) {
   TRACE_ROUTINE("qtuiservices", "ShowMessageBox");
-  QMessageBox box(IconOf(kind), QString::fromLatin1(ApplicationTitle), text, QMessageBox::NoButton,
+  QMessageBox box(IconOf(kind), caption.isEmpty() ? QString::fromLatin1(ApplicationTitle) : caption, text,
+                  QMessageBox::NoButton,
                   QApplication::activeWindow());
   for (const auto &pair : buttonPairs)
     if (buttons & pair.ask)
@@ -82,10 +83,10 @@ void QtUiServices::error(const QString &text) {
   ask(text, AskOk, MessageKind::Error);
 }
 
-int QtUiServices::ask(const QString &text, int buttons, MessageKind kind) {
+int QtUiServices::ask(const QString &text, int buttons, MessageKind kind, const QString &caption) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.ask");
   beep(SoundOf(kind));
-  return ShowMessageBox(kind, text, buttons ? buttons : int(AskOk));
+  return ShowMessageBox(kind, text, buttons ? buttons : int(AskOk), caption);
 }
 
 void QtUiServices::beep(BeepKind) {

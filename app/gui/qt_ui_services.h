@@ -13,7 +13,8 @@ public:
   void inform(const QString &text) override;
   void warn(const QString &text) override;
   void error(const QString &text) override;
-  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
+  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
+          const QString &caption = {}) override;
   void beep(BeepKind kind) override;
 
   QString pickFolder(const QString &caption, const QString &startFolder) override;

@@ -121,7 +121,7 @@ bool TMainForm::ConfirmMoveDefect() {
                                  "product/release.  If a program entry for a selected defect does not exist in the "
                                  "target release, the current program entry from this release will also be copied "
                                  "to the target release."),
-                  AskOk | AskCancel, MessageKind::Information) == AskOk;
+                  AskOk | AskCancel, MessageKind::Information, QStringLiteral("Move Defects")) == AskOk;
 }
 
 void TMainForm::MoveProgramTo(const QString &product, const QString &release) {

@@ -66,7 +66,8 @@ void TMainForm::CopyDefectMenuClick() {
 
 std::optional<bool> TMainForm::ConfirmCopyProgram() {
   TRACE_ROUTINE("bugmain", "TMainForm.ConfirmCopyProgram");
-  if (Ui().ask(CopyProgramText, AskOk | AskCancel) != AskOk)
+  if (Ui().ask(CopyProgramText, AskOk | AskCancel, MessageKind::Confirmation,
+               QStringLiteral("Copy Program and Defects")) != AskOk)
     return std::nullopt;
   const int answer = Ui().ask(QStringLiteral("Duplicate defect entries for each program?"), AskYes | AskNo | AskCancel);
   if (answer == AskCancel)
@@ -96,7 +97,7 @@ void TMainForm::PopDefCopyClick() {
     Ui().warn(QStringLiteral("A defect has not been selected."));
     return;
   }
-  if (Ui().ask(CopyDefectsText, AskOk | AskCancel) != AskOk ||
+  if (Ui().ask(CopyDefectsText, AskOk | AskCancel, MessageKind::Confirmation, QStringLiteral("Copy Defects")) != AskOk ||
       !copyRelForm_->ChooseRelease(QStringLiteral("Copy Defect(s)"), QStringLiteral("Copy Defect(s) To...")))
     return;
   CopyDefectsInto(copyRelForm_->chosenProduct(), copyRelForm_->chosenRelease());
@@ -120,7 +121,7 @@ void TMainForm::DropCopyClick(const QString &product, const QString &release) {
       Ui().warn(QStringLiteral("A defect has not been selected."));
       return;
     }
-    if (Ui().ask(CopyDefectsText, AskOk | AskCancel) == AskOk)
+    if (Ui().ask(CopyDefectsText, AskOk | AskCancel, MessageKind::Confirmation, QStringLiteral("Copy Defects")) == AskOk)
       CopyDefectsInto(product, release);
   }
   RefreshCurrentDisplay();
@@ -155,7 +156,7 @@ void TMainForm::DupRelMenuClick() {
   if (Ui().ask(QStringLiteral("This process will copy all programs (and defects if desired) from another "
                               "product/release into this one. This process will overwrite any existing programs of "
                               "the same name and defects of the same number."),
-               AskOk | AskCancel) != AskOk)
+               AskOk | AskCancel, MessageKind::Confirmation, QStringLiteral("Copy Programs and Defects")) != AskOk)
     return;
   const int answer = Ui().ask(QStringLiteral("Duplicate defect entries for each program?"), AskYes | AskNo | AskCancel);
   if (answer == AskCancel ||
@@ -183,7 +184,7 @@ void TMainForm::DupRelMenuClick() {
 
 std::optional<ReleaseKey> TMainForm::ChooseCopySource(const QString &text, const QString &caption) {
   TRACE_ROUTINE("bugmain", "TMainForm.ChooseCopySource");
-  if (StartupFailed() || Ui().ask(text, AskOk | AskCancel) != AskOk ||
+  if (StartupFailed() || Ui().ask(text, AskOk | AskCancel, MessageKind::Confirmation, caption) != AskOk ||
       !copyRelForm_->ChooseRelease(caption, QStringLiteral("Select a Product && Release to Copy From and Click OK.")))
     return std::nullopt;
   const ReleaseKey chosen{copyRelForm_->chosenProduct(), copyRelForm_->chosenRelease()};

@@ -299,7 +299,7 @@ void TSelectForm::CopyBtnClick() {
                               "the statuses, natures and severities, as well as required fields and e-mail "
                               "notification setup. However, it will not copy the individual programs or their "
                               "defects."),
-               AskOk | AskCancel) != AskOk)
+               AskOk | AskCancel, MessageKind::Confirmation, QStringLiteral("Copy Release Setup")) != AskOk)
     return;
   TCopyRelForm &chooser = *mainForm_.copyRelForm();
   if (!chooser.ChooseRelease(QStringLiteral("Copy Release Setup"),

@@ -62,8 +62,8 @@ void ScriptedUiServices::error(const QString &text) {
   messages_.push_back({MessageKind::Error, text, AskOk});
 }
 
-int ScriptedUiServices::ask(const QString &text, int buttons, MessageKind kind) {
-  messages_.push_back({kind, text, buttons});
+int ScriptedUiServices::ask(const QString &text, int buttons, MessageKind kind, const QString &caption) {
+  messages_.push_back({kind, text, buttons, caption});
   if (answers_.empty()) {
     ADD_FAILURE() << "The question \"" << text.toStdString() << "\" came with no answer queued.";
     return (buttons & AskCancel) ? AskCancel : AskNo;

@@ -12,6 +12,7 @@ struct ShownMessage {
   MessageKind kind;
   QString text;
   int buttons;  // the buttons offered: AskOk for inform/warn/error
+  QString caption = {};  // a question's own caption; empty: the program's title
 };
 
 struct ShownDialog {
@@ -57,7 +58,8 @@ public:
   void inform(const QString &text) override;
   void warn(const QString &text) override;
   void error(const QString &text) override;
-  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation) override;
+  int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
+          const QString &caption = {}) override;
   void beep(BeepKind kind) override;
   QString pickFolder(const QString &caption, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;

@@ -51,6 +51,7 @@ TEST_F(MainFormCascadesTest, MarkedDefectsOfTwoProgramsAreDeletedOrMovedUnderThe
   item("Mo&ve Item")->trigger();
   EXPECT_EQ(caption, "Move Defect(s)");
   EXPECT_TRUE(ui.texts().constFirst().startsWith("This process will move selected defects"));
+  EXPECT_EQ(ui.messages().front().caption, "Move Defects");
   EXPECT_EQ(defectsOf("3.0"), QStringList({"app.exe 1", "tool.exe 3"}));
   EXPECT_EQ(defectsOf("2.0"), QStringList({"app.exe 2"}));
   EXPECT_EQ(grid->markCount(), 0);

@@ -12,6 +12,8 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 class MainFormCopiesTest : public MainFormTest {
@@ -47,6 +49,7 @@ TEST_F(MainFormCopiesTest, MarkedDefectsOfTwoProgramsAreCopiedThroughThePopup) {
   EXPECT_EQ(caption, "Copy Defect(s)");
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_TRUE(ui.messages()[0].text.startsWith("This process will copy selected defects"));
+  EXPECT_EQ(ui.messages()[0].caption, "Copy Defects");
   EXPECT_EQ(defectsOf("3.0"), QStringList({"app.exe 1", "tool.exe 3"}));
   EXPECT_EQ(defectsOf("3.0", "Origin"), QStringList({"app.exe 1", "tool.exe 3"}));
   EXPECT_EQ(programsOfTarget(), QStringList({"app.exe", "tool.exe"}));
@@ -71,6 +74,11 @@ TEST_F(MainFormCopiesTest, CopyItemCopiesTheCurrentProgramWithItsDefectsWhenAske
   chooseRelease("Tracker", "3.0", &caption);
   item("CopyItem")->trigger();
   EXPECT_EQ(caption, "Copy Program");
+  const auto box = std::find_if(ui.messages().begin(), ui.messages().end(), [](const ShownMessage &m) {
+    return m.text.startsWith("This process will copy the selected program");
+  });
+  ASSERT_NE(box, ui.messages().end());
+  EXPECT_EQ(box->caption, "Copy Program and Defects");
   EXPECT_EQ(programsOfTarget(), QStringList({f.dataSets().ProgramQry->asString("Program")}));
   EXPECT_EQ(defectsOf("3.0").size(), f.dataSets().ProgramQry->asString("Program") == "app.exe" ? 2 : 1);
   EXPECT_TRUE(ui.shown(MessageKind::Confirmation, "Duplicate defect entries for each program?"));
