@@ -8,6 +8,7 @@
 #include "data/statements.h"
 #include "data/release_lists.h"
 #include "structure/defect_cascade.h"
+#include "structure/defect_groups.h"
 #include "structure/key_conditions.h"
 #include "structure/release_setup.h"
 
@@ -356,19 +357,9 @@ void CopyCustDefects(const std::shared_ptr<db::Database> &database, const Defect
 void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
   TRACE_ROUTINE("bugsubs", "CopyGroups");
   DeleteGroupDtl(database, target);
-  db::Table headers(database, QStringLiteral("GroupHdr"));
-  headers.open();
-  CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::Query &row, db::Table &copies) {
-    CopyRecord(row, copies, DefectKeyValues(target));
-    const QString group = row.asString(QStringLiteral("GroupName"));
-    if (!headers.findKey({target.product, target.release, group})) {
-      headers.insert();
-      headers.setValue(QStringLiteral("Product"), target.product);
-      headers.setValue(QStringLiteral("Release"), target.release);
-      headers.setValue(QStringLiteral("GroupName"), group);
-      headers.post();
-    }
-  });
+  CopyDefectRows(database, QStringLiteral("Groups"), source,
+                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+  AddMissingGroupHeaders(database, target);
 }
 
 void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {

@@ -8,6 +8,7 @@
 #include "data/statements.h"
 #include "defects/attachments.h"
 #include "defects/defect_numbering.h"
+#include "structure/defect_groups.h"
 #include "structure/key_conditions.h"
 
 #include <QFileInfo>
@@ -169,6 +170,7 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
     source.rekey(to);
     for (const QString &table : MovedRowTables)
       MoveDetailRelatedRecords(database, table, from, to);
+    AddMissingGroupHeaders(database, to);
     transaction.commit();
     return storageFiles;
   });

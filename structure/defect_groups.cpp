@@ -199,3 +199,25 @@ int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QStri
   }
   return added;
 }
+
+void AddMissingGroupHeaders(const std::shared_ptr<db::Database> &database, const DefectKey &defect) {
+  TRACE_ROUTINE("bugsubs", "AddMissingGroupHeaders");
+  db::Query groups(database, QStringLiteral("Select GroupName from Groups where Product = '") +
+                                 FixQuote(defect.product) + QStringLiteral("' and Release = '") +
+                                 FixQuote(defect.release) + QStringLiteral("' and Program = '") +
+                                 FixQuote(defect.program) + QStringLiteral("' and Defect = ") +
+                                 QString::number(defect.defect));
+  groups.open();
+  db::Table headers(database, QStringLiteral("GroupHdr"));
+  headers.open();
+  for (; !groups.eof(); groups.next()) {
+    const QString group = groups.asString(NameField);
+    if (headers.findKey({defect.product, defect.release, group}))
+      continue;
+    headers.insert();
+    headers.setValue(QStringLiteral("Product"), defect.product);
+    headers.setValue(QStringLiteral("Release"), defect.release);
+    headers.setValue(NameField, group);
+    headers.post();
+  }
+}

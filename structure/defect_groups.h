@@ -80,3 +80,8 @@ struct GroupAddition {
 // it was deleted, and that the group is gone when another station deleted it.
 int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QString &product,
                       const QString &release, const QString &group, const GroupAddition &addition);
+
+// Gives the defect's release a group header for each group the defect is a member of
+// and the release lacks, so that a membership copied or moved there names a group of
+// its own release. Inside the caller's transaction.
+void AddMissingGroupHeaders(const std::shared_ptr<db::Database> &database, const DefectKey &defect);

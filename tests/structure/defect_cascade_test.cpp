@@ -76,6 +76,9 @@ TEST_F(DefectCascadeTest, MoveRekeysEveryRowCallsAndHistoryIncluded) {
   // The moved attachment still has its stored copy.
   EXPECT_EQ(first("Select StorageFile from Attach" + where(Free)), stored);
   EXPECT_TRUE(QFile::exists(stored));
+  // Its group is one of the release it went to as well.
+  const QString group = first("Select GroupName from Groups" + where(Free)).toString();
+  EXPECT_EQ(column("Select Release from GroupHdr where GroupName = '" + group + "'"), QStringList({"3.0"}));
   EXPECT_TRUE(ui.messages().empty());
 }
 
