@@ -24,6 +24,9 @@ namespace {
 
 const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
                                      QStringLiteral("Correct")};
+// The tables of a defect's rows below its records.
+const QStringList DefectRowTables{QStringLiteral("Attach"), QStringLiteral("CustDef"), QStringLiteral("Groups"),
+                                  QStringLiteral("DefChgs")};
 
 QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
@@ -98,6 +101,29 @@ void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const Def
   DeleteHistory(database, key);
 }
 
+// The defect numbers of a target program with a row in any table of a defect, read
+// once while the program is held whole: a copy to a number not among them has nothing
+// to replace, which spares it a deletion in every table.
+class TargetDefects {
+public:
+  TargetDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+    for (const QString &table : DefectRecordTables + DefectRowTables) {
+      db::Query numbers(database, QStringLiteral("Select Defect from ") + table + ProgramCondition(program));
+      numbers.open();
+      for (; !numbers.eof(); numbers.next())
+        numbers_.insert(numbers.asInteger(QStringLiteral("Defect")));
+    }
+  }
+  bool has(qint64 defect) const { return numbers_.contains(defect); }
+  void add(qint64 defect) { numbers_.insert(defect); }
+
+private:
+  QSet<qint64> numbers_;
+};
+
+// Whether the target may hold rows of `defect`; without a reading, it may.
+bool MayHoldRows(const TargetDefects *target, qint64 defect) { return !target || target->has(defect); }
+
 // The source program record copied into the target release, replacing one there, with
 // the program's notification rules.
 void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
@@ -110,10 +136,11 @@ void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const Rele
 }
 
 // One defect family copied, inside the caller's transaction and under its locks. The
-// new number; nullopt (and a warning) when the source defect is gone.
+// new number; nullopt (and a warning) when the source defect is gone. `known`, when
+// given, lists the numbers in use in the target program and learns the copy's.
 std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, const DefectKey &source,
                                  const ReleaseKey &target, const QString &program, const DefectCopyRules &rules,
-                                 CopiedFiles &files) {
+                                 CopiedFiles &files, TargetDefects *known = nullptr) {
   TRACE_ROUTINE("bugsubs", "CopyFamily");
   DefectKey copy{target.product, target.release, program, source.defect};
   if (!DefectExists(database, source)) {
@@ -122,15 +149,19 @@ std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, 
     return std::nullopt;
   }
   // Replaced whole, so that no record of the old defect stays beside the copy.
-  if (!rules.renumber)
+  if (!rules.renumber && MayHoldRows(known, copy.defect))
     DeleteTargetDefect(database, copy, files);
   copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, copy, rules.renumber, rules.numbering);
+  // Not renumbering, the old defect's rows went above.
+  const bool targetHasRows = rules.renumber && MayHoldRows(known, copy.defect);
+  if (known)
+    known->add(copy.defect);
   for (const QString &table : DefectRecordTables.mid(1))
     CopyDefect(database, table, source, copy, false, rules.numbering);
-  CopyAttachments(database, source, copy, rules.store, files);
-  CopyCustDefects(database, source, copy);
-  CopyGroups(database, source, copy);
-  CopyHistory(database, source, copy);
+  CopyAttachments(database, source, copy, rules.store, files, targetHasRows);
+  CopyCustDefects(database, source, copy, targetHasRows);
+  CopyGroups(database, source, copy, targetHasRows);
+  CopyHistory(database, source, copy, targetHasRows);
   return copy.defect;
 }
 
@@ -263,12 +294,14 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   batches.copy([&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
   if (!withDefects)
     return true;
-  // The source program is held whole, so its defects stay as listed here.
+  // Both programs are held whole, so the source's defects and the target's numbers
+  // stay as read here.
+  TargetDefects known(database, {target.product, target.release, program});
   for (const qint64 number : ProgramDefects(database, source, program)) {
     if (!beforeDefect())
       return false;
     const DefectKey defect{source.product, source.release, program, number};
-    batches.copy([&](CopiedFiles &files) { CopyFamily(database, defect, target, program, rules, files); });
+    batches.copy([&](CopiedFiles &files) { CopyFamily(database, defect, target, program, rules, files, &known); });
   }
   return true;
 }
@@ -324,9 +357,10 @@ std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, 
 }
 
 void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                     const AttachmentStore &store, CopiedFiles &files) {
+                     const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyAttachments");
-  files.released << DeleteAttachments(database, target);
+  if (targetHasRows)
+    files.released << DeleteAttachments(database, target);
   CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::Query &row, db::Table &copies) {
     const QString fileName = row.asString(QStringLiteral("FileName"));
     const QString stored = row.asString(QStringLiteral("StorageFile"));
@@ -346,16 +380,20 @@ void CopyAttachments(const std::shared_ptr<db::Database> &database, const Defect
   });
 }
 
-void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                     bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyCustDefects");
-  DeleteCustDefects(database, target);
+  if (targetHasRows)
+    DeleteCustDefects(database, target);
   CopyDefectRows(database, QStringLiteral("CustDef"), source,
                  [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
 }
 
-void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyGroups");
-  DeleteGroupDtl(database, target);
+  if (targetHasRows)
+    DeleteGroupDtl(database, target);
   db::Table headers(database, QStringLiteral("GroupHdr"));
   headers.open();
   CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::Query &row, db::Table &copies) {
@@ -371,9 +409,11 @@ void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &
   });
 }
 
-void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
+void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                 bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyHistory");
-  DeleteHistory(database, target);
+  if (targetHasRows)
+    DeleteHistory(database, target);
   CopyDefectRows(database, QStringLiteral("DefChgs"), source,
                  [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
 }

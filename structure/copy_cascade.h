@@ -70,11 +70,15 @@ std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, 
 // of the source defect's. An attachment copy gets a stored file of its own; when that
 // cannot be made, the copy names the source's stored file and a warning says so.
 // CopyGroups adds the target release's GroupHdr row for a group it lacks.
+// `targetHasRows` false: the caller knows the target defect has no rows to replace.
 void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                     const AttachmentStore &store, CopiedFiles &files);
-void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target);
-void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target);
-void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target);
+                     const AttachmentStore &store, CopiedFiles &files, bool targetHasRows = true);
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                     bool targetHasRows = true);
+void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                bool targetHasRows = true);
+void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
+                 bool targetHasRows = true);
 
 // Replaces the notification rules of `program` (empty: the release's own rules) of the
 // target release with copies of the source release's.
