@@ -17,6 +17,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -76,16 +78,85 @@ void ReplaceProgramRows(const std::shared_ptr<db::Database> &database, const QSt
                 {QStringLiteral("Program"), to.program}});
 }
 
+// The rows of a source defect, table by table.
+class SourceRows {
+public:
+  virtual ~SourceRows() = default;
+  virtual const DefectKey &key() const = 0;
+  // Passes each row of `table` of the defect to `each`.
+  virtual void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) = 0;
+};
+
+// A defect's rows read by a query of their own a table.
+class QueriedRows final : public SourceRows {
+public:
+  QueriedRows(const std::shared_ptr<db::Database> &database, const DefectKey &key) : database_(database), key_(key) {}
+  const DefectKey &key() const override { return key_; }
+  void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) override {
+    db::Query rows(database_, QStringLiteral("Select * from ") + table + DefectCondition(key_));
+    rows.open();
+    for (; !rows.eof(); rows.next())
+      each(rows);
+  }
+
+private:
+  std::shared_ptr<db::Database> database_;
+  DefectKey key_;
+};
+
+// The rows of the defects of a program held whole, read once a table and passed on for
+// the selected defect: one query a table for the program instead of one a defect.
+class ProgramRows final : public SourceRows {
+public:
+  ProgramRows(const std::shared_ptr<db::Database> &database, const ProgramKey &program)
+      : database_(database), key_{program.product, program.release, program.program, 0} {}
+  void select(qint64 defect) { key_.defect = defect; }
+  const DefectKey &key() const override { return key_; }
+  void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) override {
+    auto found = tables_.find(table);
+    if (found == tables_.end())
+      found = tables_.emplace(table, read(table)).first;
+    TableRows &rows = *found->second;
+    for (const int row : rows.byDefect.value(key_.defect)) {
+      rows.query.moveTo(row);
+      each(rows.query);
+    }
+  }
+
+private:
+  struct TableRows {
+    explicit TableRows(const std::shared_ptr<db::Database> &database, const QString &sql) : query(database, sql) {}
+    db::Query query;
+    QHash<qint64, QList<int>> byDefect;  // the record numbers of each defect's rows
+  };
+
+  std::unique_ptr<TableRows> read(const QString &table) const {
+    auto rows = std::make_unique<TableRows>(
+        database_, QStringLiteral("Select * from ") + table +
+                       ProgramCondition({key_.product, key_.release, key_.program}));
+    rows->query.open();
+    for (int row = 0; !rows->query.eof(); rows->query.next(), ++row)
+      rows->byDefect[rows->query.asInteger(QStringLiteral("Defect"))] << row;
+    return rows;
+  }
+
+  std::shared_ptr<db::Database> database_;
+  DefectKey key_;
+  std::map<QString, std::unique_ptr<TableRows>> tables_;
+};
+
 // Copies every row of `table` of the source defect to the target defect.
 template <typename EachCopied>
-void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, const DefectKey &source,
+void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, SourceRows &source,
                     EachCopied eachCopied) {
-  db::Query rows(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
-  rows.open();
-  db::Table copies(database, table);
-  copies.open();
-  for (; !rows.eof(); rows.next())
-    eachCopied(rows, copies);
+  std::optional<db::Table> copies;
+  source.forEach(table, [&](const db::DataSet &row) {
+    if (!copies) {
+      copies.emplace(database, table);
+      copies->open();
+    }
+    eachCopied(row, *copies);
+  });
 }
 
 // Deletes the target defect whole, inside the caller's transaction: its four records
@@ -135,16 +206,114 @@ void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const Rele
   ReplaceProgram(database, {source.product, source.release, program}, {target.product, target.release, program});
 }
 
+// Copies the row of a one-row-per-defect table ("Defect", "Origin"...) of `source` to
+// `target` by the record copy rule. Not renumbering, a row at `target` is replaced;
+// renumbering, the copy takes the next free number of target's scope, reserved through
+// ReserveDefectNumber. The number used; nullopt when the source row is not there.
+std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 SourceRows &source, const DefectKey &target, bool renumber,
+                                 const DefectNumbering &numbering) {
+  TRACE_ROUTINE("bugsubs", "CopyDefect");
+  std::optional<qint64> copied;
+  source.forEach(table, [&](const db::DataSet &row) {
+    db::Table copies(database, table);
+    copies.open();
+    if (!renumber) {
+      if (copies.findKey(KeyValues(target)))
+        copies.deleteRecord();
+      CopyRecord(row, copies, DefectKeyValues(target));
+      copied = target.defect;
+      return;
+    }
+    copied = ReserveDefectNumber(database, numbering, target.product, target.release, target.program,
+                                 [&](qint64 number) {
+                                   DefectKey numbered = target;
+                                   numbered.defect = number;
+                                   CopyRecord(row, copies, DefectKeyValues(numbered));
+                                 });
+  });
+  return copied;
+}
+
+// The four row copiers: each replaces the target defect's rows of its table with copies
+// of the source defect's; `targetHasRows` false, the caller knows there are none. An
+// attachment copy gets a stored file of its own; when that cannot be made, the copy
+// names the source's stored file and a warning says so. CopyGroups adds the target
+// release's GroupHdr row for a group it lacks.
+void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
+                     const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyAttachments");
+  if (targetHasRows)
+    files.released << DeleteAttachments(database, target);
+  CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::DataSet &row, db::Table &copies) {
+    const QString fileName = row.asString(QStringLiteral("FileName"));
+    const QString stored = row.asString(QStringLiteral("StorageFile"));
+    QMap<QString, QVariant> keys = DefectKeyValues(target);
+    // A file attached where it lies is the user's own, and stays shared.
+    if (!stored.isEmpty() && stored != fileName) {
+      QString copy;
+      if (CopyStorageFile(fileName, stored, store, copy)) {
+        files.created << copy;
+        keys.insert(QStringLiteral("StorageFile"), copy);
+      } else {
+        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
+                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
+      }
+    }
+    CopyRecord(row, copies, keys);
+  });
+}
+
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
+                     bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyCustDefects");
+  if (targetHasRows)
+    DeleteCustDefects(database, target);
+  CopyDefectRows(database, QStringLiteral("CustDef"), source,
+                 [&](const db::DataSet &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
+void CopyGroups(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
+                bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyGroups");
+  if (targetHasRows)
+    DeleteGroupDtl(database, target);
+  db::Table headers(database, QStringLiteral("GroupHdr"));
+  headers.open();
+  CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::DataSet &row, db::Table &copies) {
+    CopyRecord(row, copies, DefectKeyValues(target));
+    const QString group = row.asString(QStringLiteral("GroupName"));
+    if (!headers.findKey({target.product, target.release, group})) {
+      headers.insert();
+      headers.setValue(QStringLiteral("Product"), target.product);
+      headers.setValue(QStringLiteral("Release"), target.release);
+      headers.setValue(QStringLiteral("GroupName"), group);
+      headers.post();
+    }
+  });
+}
+
+void CopyHistory(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
+                 bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyHistory");
+  if (targetHasRows)
+    DeleteHistory(database, target);
+  CopyDefectRows(database, QStringLiteral("DefChgs"), source,
+                 [&](const db::DataSet &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
 // One defect family copied, inside the caller's transaction and under its locks. The
 // new number; nullopt (and a warning) when the source defect is gone. `known`, when
 // given, lists the numbers in use in the target program and learns the copy's.
-std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, const DefectKey &source,
+std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, SourceRows &source,
                                  const ReleaseKey &target, const QString &program, const DefectCopyRules &rules,
                                  CopiedFiles &files, TargetDefects *known = nullptr) {
   TRACE_ROUTINE("bugsubs", "CopyFamily");
-  DefectKey copy{target.product, target.release, program, source.defect};
-  if (!DefectExists(database, source)) {
-    files.warnings << QStringLiteral("The source defect #") + QString::number(source.defect) +
+  DefectKey copy{target.product, target.release, program, source.key().defect};
+  bool exists = false;
+  source.forEach(QStringLiteral("Defect"), [&exists](const db::DataSet &) { exists = true; });
+  if (!exists) {
+    files.warnings << QStringLiteral("The source defect #") + QString::number(copy.defect) +
                           QStringLiteral(" could not be located and was not copied.");
     return std::nullopt;
   }
@@ -297,11 +466,12 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   // Both programs are held whole, so the source's defects and the target's numbers
   // stay as read here.
   TargetDefects known(database, {target.product, target.release, program});
+  ProgramRows rows(database, {source.product, source.release, program});
   for (const qint64 number : ProgramDefects(database, source, program)) {
     if (!beforeDefect())
       return false;
-    const DefectKey defect{source.product, source.release, program, number};
-    batches.copy([&](CopiedFiles &files) { CopyFamily(database, defect, target, program, rules, files, &known); });
+    rows.select(number);
+    batches.copy([&](CopiedFiles &files) { CopyFamily(database, rows, target, program, rules, files, &known); });
   }
   return true;
 }
@@ -319,7 +489,8 @@ std::optional<qint64> DuplicateUnit(const std::shared_ptr<db::Database> &databas
     if (program == source.program && DefectExists(database, source) &&
         !ProgramExists(database, target.product, target.release, program))
       CopyProgramRecord(database, {source.product, source.release}, target, program);
-    return CopyFamily(database, source, target, program, rules, files);
+    QueriedRows rows(database, source);
+    return CopyFamily(database, rows, target, program, rules, files);
   });
 }
 
@@ -330,92 +501,6 @@ const QString SameReleaseWarning = QStringLiteral("The source release and the ta
 DefectCopyRules DefectCopyRulesOfRun() {
   TRACE_ROUTINE("bugsubs", "DefectCopyRulesOfRun");
   return {Prefs().renumberOnCopy, NumberingFromPreferences(), AttachmentStoreOfRun()};
-}
-
-std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
-                                 const DefectKey &source, const DefectKey &target, bool renumber,
-                                 const DefectNumbering &numbering) {
-  TRACE_ROUTINE("bugsubs", "CopyDefect");
-  db::Query row(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
-  row.open();
-  if (row.isEmpty())
-    return std::nullopt;
-  db::Table copies(database, table);
-  copies.open();
-  if (!renumber) {
-    if (copies.findKey(KeyValues(target)))
-      copies.deleteRecord();
-    CopyRecord(row, copies, DefectKeyValues(target));
-    return target.defect;
-  }
-  return ReserveDefectNumber(database, numbering, target.product, target.release, target.program,
-                             [&](qint64 number) {
-                               DefectKey numbered = target;
-                               numbered.defect = number;
-                               CopyRecord(row, copies, DefectKeyValues(numbered));
-                             });
-}
-
-void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                     const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
-  TRACE_ROUTINE("bugsubs", "CopyAttachments");
-  if (targetHasRows)
-    files.released << DeleteAttachments(database, target);
-  CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::Query &row, db::Table &copies) {
-    const QString fileName = row.asString(QStringLiteral("FileName"));
-    const QString stored = row.asString(QStringLiteral("StorageFile"));
-    QMap<QString, QVariant> keys = DefectKeyValues(target);
-    // A file attached where it lies is the user's own, and stays shared.
-    if (!stored.isEmpty() && stored != fileName) {
-      QString copy;
-      if (CopyStorageFile(fileName, stored, store, copy)) {
-        files.created << copy;
-        keys.insert(QStringLiteral("StorageFile"), copy);
-      } else {
-        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
-                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
-      }
-    }
-    CopyRecord(row, copies, keys);
-  });
-}
-
-void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                     bool targetHasRows) {
-  TRACE_ROUTINE("bugsubs", "CopyCustDefects");
-  if (targetHasRows)
-    DeleteCustDefects(database, target);
-  CopyDefectRows(database, QStringLiteral("CustDef"), source,
-                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
-}
-
-void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                bool targetHasRows) {
-  TRACE_ROUTINE("bugsubs", "CopyGroups");
-  if (targetHasRows)
-    DeleteGroupDtl(database, target);
-  db::Table headers(database, QStringLiteral("GroupHdr"));
-  headers.open();
-  CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::Query &row, db::Table &copies) {
-    CopyRecord(row, copies, DefectKeyValues(target));
-    const QString group = row.asString(QStringLiteral("GroupName"));
-    if (!headers.findKey({target.product, target.release, group})) {
-      headers.insert();
-      headers.setValue(QStringLiteral("Product"), target.product);
-      headers.setValue(QStringLiteral("Release"), target.release);
-      headers.setValue(QStringLiteral("GroupName"), group);
-      headers.post();
-    }
-  });
-}
-
-void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                 bool targetHasRows) {
-  TRACE_ROUTINE("bugsubs", "CopyHistory");
-  if (targetHasRows)
-    DeleteHistory(database, target);
-  CopyDefectRows(database, QStringLiteral("DefChgs"), source,
-                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
 }
 
 void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,
