@@ -145,18 +145,28 @@ private:
   std::map<QString, std::unique_ptr<TableRows>> tables_;
 };
 
+// The target tables a copy writes, each opened once for every defect it serves.
+class TargetTables {
+public:
+  explicit TargetTables(const std::shared_ptr<db::Database> &database) : database_(database) {}
+  db::Table &operator[](const QString &table) {
+    auto found = tables_.find(table);
+    if (found == tables_.end()) {
+      found = tables_.emplace(table, std::make_unique<db::Table>(database_, table)).first;
+      found->second->open();
+    }
+    return *found->second;
+  }
+
+private:
+  std::shared_ptr<db::Database> database_;
+  std::map<QString, std::unique_ptr<db::Table>> tables_;
+};
+
 // Copies every row of `table` of the source defect to the target defect.
 template <typename EachCopied>
-void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, SourceRows &source,
-                    EachCopied eachCopied) {
-  std::optional<db::Table> copies;
-  source.forEach(table, [&](const db::DataSet &row) {
-    if (!copies) {
-      copies.emplace(database, table);
-      copies->open();
-    }
-    eachCopied(row, *copies);
-  });
+void CopyDefectRows(TargetTables &tables, const QString &table, SourceRows &source, EachCopied eachCopied) {
+  source.forEach(table, [&](const db::DataSet &row) { eachCopied(row, tables[table]); });
 }
 
 // Deletes the target defect whole, inside the caller's transaction: its four records
@@ -211,13 +221,12 @@ void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const Rele
 // renumbering, the copy takes the next free number of target's scope, reserved through
 // ReserveDefectNumber. The number used; nullopt when the source row is not there.
 std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
-                                 SourceRows &source, const DefectKey &target, bool renumber,
+                                 SourceRows &source, TargetTables &tables, const DefectKey &target, bool renumber,
                                  const DefectNumbering &numbering) {
   TRACE_ROUTINE("bugsubs", "CopyDefect");
   std::optional<qint64> copied;
   source.forEach(table, [&](const db::DataSet &row) {
-    db::Table copies(database, table);
-    copies.open();
+    db::Table &copies = tables[table];
     if (!renumber) {
       if (copies.findKey(KeyValues(target)))
         copies.deleteRecord();
@@ -240,12 +249,12 @@ std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, 
 // attachment copy gets a stored file of its own; when that cannot be made, the copy
 // names the source's stored file and a warning says so. CopyGroups adds the target
 // release's GroupHdr row for a group it lacks.
-void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
-                     const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
+void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                     const DefectKey &target, const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyAttachments");
   if (targetHasRows)
     files.released << DeleteAttachments(database, target);
-  CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::DataSet &row, db::Table &copies) {
+  CopyDefectRows(tables, QStringLiteral("Attach"), source, [&](const db::DataSet &row, db::Table &copies) {
     const QString fileName = row.asString(QStringLiteral("FileName"));
     const QString stored = row.asString(QStringLiteral("StorageFile"));
     QMap<QString, QVariant> keys = DefectKeyValues(target);
@@ -264,23 +273,22 @@ void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &
   });
 }
 
-void CopyCustDefects(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
-                     bool targetHasRows) {
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                     const DefectKey &target, bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyCustDefects");
   if (targetHasRows)
     DeleteCustDefects(database, target);
-  CopyDefectRows(database, QStringLiteral("CustDef"), source,
+  CopyDefectRows(tables, QStringLiteral("CustDef"), source,
                  [&](const db::DataSet &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
 }
 
-void CopyGroups(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
-                bool targetHasRows) {
+void CopyGroups(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                const DefectKey &target, bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyGroups");
   if (targetHasRows)
     DeleteGroupDtl(database, target);
-  db::Table headers(database, QStringLiteral("GroupHdr"));
-  headers.open();
-  CopyDefectRows(database, QStringLiteral("Groups"), source, [&](const db::DataSet &row, db::Table &copies) {
+  db::Table &headers = tables[QStringLiteral("GroupHdr")];
+  CopyDefectRows(tables, QStringLiteral("Groups"), source, [&](const db::DataSet &row, db::Table &copies) {
     CopyRecord(row, copies, DefectKeyValues(target));
     const QString group = row.asString(QStringLiteral("GroupName"));
     if (!headers.findKey({target.product, target.release, group})) {
@@ -293,12 +301,12 @@ void CopyGroups(const std::shared_ptr<db::Database> &database, SourceRows &sourc
   });
 }
 
-void CopyHistory(const std::shared_ptr<db::Database> &database, SourceRows &source, const DefectKey &target,
-                 bool targetHasRows) {
+void CopyHistory(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                 const DefectKey &target, bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyHistory");
   if (targetHasRows)
     DeleteHistory(database, target);
-  CopyDefectRows(database, QStringLiteral("DefChgs"), source,
+  CopyDefectRows(tables, QStringLiteral("DefChgs"), source,
                  [&](const db::DataSet &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
 }
 
@@ -306,8 +314,8 @@ void CopyHistory(const std::shared_ptr<db::Database> &database, SourceRows &sour
 // new number; nullopt (and a warning) when the source defect is gone. `known`, when
 // given, lists the numbers in use in the target program and learns the copy's.
 std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, SourceRows &source,
-                                 const ReleaseKey &target, const QString &program, const DefectCopyRules &rules,
-                                 CopiedFiles &files, TargetDefects *known = nullptr) {
+                                 TargetTables &tables, const ReleaseKey &target, const QString &program,
+                                 const DefectCopyRules &rules, CopiedFiles &files, TargetDefects *known = nullptr) {
   TRACE_ROUTINE("bugsubs", "CopyFamily");
   DefectKey copy{target.product, target.release, program, source.key().defect};
   bool exists = false;
@@ -320,17 +328,17 @@ std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, 
   // Replaced whole, so that no record of the old defect stays beside the copy.
   if (!rules.renumber && MayHoldRows(known, copy.defect))
     DeleteTargetDefect(database, copy, files);
-  copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, copy, rules.renumber, rules.numbering);
+  copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, tables, copy, rules.renumber, rules.numbering);
   // Not renumbering, the old defect's rows went above.
   const bool targetHasRows = rules.renumber && MayHoldRows(known, copy.defect);
   if (known)
     known->add(copy.defect);
   for (const QString &table : DefectRecordTables.mid(1))
-    CopyDefect(database, table, source, copy, false, rules.numbering);
-  CopyAttachments(database, source, copy, rules.store, files, targetHasRows);
-  CopyCustDefects(database, source, copy, targetHasRows);
-  CopyGroups(database, source, copy, targetHasRows);
-  CopyHistory(database, source, copy, targetHasRows);
+    CopyDefect(database, table, source, tables, copy, false, rules.numbering);
+  CopyAttachments(database, source, tables, copy, rules.store, files, targetHasRows);
+  CopyCustDefects(database, source, tables, copy, targetHasRows);
+  CopyGroups(database, source, tables, copy, targetHasRows);
+  CopyHistory(database, source, tables, copy, targetHasRows);
   return copy.defect;
 }
 
@@ -467,11 +475,13 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   // stay as read here.
   TargetDefects known(database, {target.product, target.release, program});
   ProgramRows rows(database, {source.product, source.release, program});
+  TargetTables tables(database);
   for (const qint64 number : ProgramDefects(database, source, program)) {
     if (!beforeDefect())
       return false;
     rows.select(number);
-    batches.copy([&](CopiedFiles &files) { CopyFamily(database, rows, target, program, rules, files, &known); });
+    batches.copy(
+        [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
   }
   return true;
 }
@@ -490,7 +500,8 @@ std::optional<qint64> DuplicateUnit(const std::shared_ptr<db::Database> &databas
         !ProgramExists(database, target.product, target.release, program))
       CopyProgramRecord(database, {source.product, source.release}, target, program);
     QueriedRows rows(database, source);
-    return CopyFamily(database, rows, target, program, rules, files);
+    TargetTables tables(database);
+    return CopyFamily(database, rows, tables, target, program, rules, files);
   });
 }
 
