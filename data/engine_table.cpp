@@ -100,6 +100,7 @@ private:
   TableDef definition_;
   QList<int> keyColumns_;  // the fields of the primary key; none: the row id orders
   QString select_;
+  QString insert_;  // of every field, built once: a copy posts many rows
 
   Row current_;
   bool hasRecord_ = false;
@@ -129,6 +130,9 @@ Table::Cursor::Cursor(DatabaseImpl &impl, TableDef definition, bool readOnly_)
   for (const auto &field : definition_.fields)
     columns << QuoteIdentifier(field.name);
   select_ = QStringLiteral("SELECT %1 FROM %2 ").arg(columns.join(QLatin1String(", ")), QuoteIdentifier(definition_.name));
+  insert_ = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(QuoteIdentifier(definition_.name), columns.mid(1).join(QLatin1String(", ")),
+                     placeholders(int(definition_.fields.size())));
   if (const IndexDef *primary = definition_.primaryIndex())
     for (const auto &key : primary->fields)
       for (int i = 0; i < definition_.fields.size(); ++i)
@@ -575,14 +579,9 @@ void Table::Cursor::post() {
   const QString table = QuoteIdentifier(definition_.name);
   int64_t rowid = current_.rowid;
   if (state_ == EditState::Insert) {
-    QStringList names;
-    for (const auto &field : definition_.fields)
-      names << QuoteIdentifier(field.name);
     const QList<uint64_t> scopes = enterScopesForWrite(keyOf(Row{0, buffer_}));
     try {
-      write(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                .arg(table, names.join(QLatin1String(", ")), placeholders(int(names.size()))),
-            buffer_);
+      write(insert_, buffer_);
     } catch (...) {
       impl_.locks.leaveScopes(scopes);
       throw;

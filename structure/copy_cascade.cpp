@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -25,6 +27,9 @@ namespace {
 
 const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
                                      QStringLiteral("Correct")};
+// The tables of a defect's rows below its records.
+const QStringList DefectRowTables{QStringLiteral("Attach"), QStringLiteral("CustDef"), QStringLiteral("Groups"),
+                                  QStringLiteral("DefChgs")};
 
 QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
@@ -74,16 +79,95 @@ void ReplaceProgramRows(const std::shared_ptr<db::Database> &database, const QSt
                 {QStringLiteral("Program"), to.program}});
 }
 
+// The rows of a source defect, table by table.
+class SourceRows {
+public:
+  virtual ~SourceRows() = default;
+  virtual const DefectKey &key() const = 0;
+  // Passes each row of `table` of the defect to `each`.
+  virtual void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) = 0;
+};
+
+// A defect's rows read by a query of their own a table.
+class QueriedRows final : public SourceRows {
+public:
+  QueriedRows(const std::shared_ptr<db::Database> &database, const DefectKey &key) : database_(database), key_(key) {}
+  const DefectKey &key() const override { return key_; }
+  void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) override {
+    db::Query rows(database_, QStringLiteral("Select * from ") + table + DefectCondition(key_));
+    rows.open();
+    for (; !rows.eof(); rows.next())
+      each(rows);
+  }
+
+private:
+  std::shared_ptr<db::Database> database_;
+  DefectKey key_;
+};
+
+// The rows of the defects of a program held whole, read once a table and passed on for
+// the selected defect: one query a table for the program instead of one a defect.
+class ProgramRows final : public SourceRows {
+public:
+  ProgramRows(const std::shared_ptr<db::Database> &database, const ProgramKey &program)
+      : database_(database), key_{program.product, program.release, program.program, 0} {}
+  void select(qint64 defect) { key_.defect = defect; }
+  const DefectKey &key() const override { return key_; }
+  void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) override {
+    auto found = tables_.find(table);
+    if (found == tables_.end())
+      found = tables_.emplace(table, read(table)).first;
+    TableRows &rows = *found->second;
+    for (const int row : rows.byDefect.value(key_.defect)) {
+      rows.query.moveTo(row);
+      each(rows.query);
+    }
+  }
+
+private:
+  struct TableRows {
+    explicit TableRows(const std::shared_ptr<db::Database> &database, const QString &sql) : query(database, sql) {}
+    db::Query query;
+    QHash<qint64, QList<int>> byDefect;  // the record numbers of each defect's rows
+  };
+
+  std::unique_ptr<TableRows> read(const QString &table) const {
+    auto rows = std::make_unique<TableRows>(
+        database_, QStringLiteral("Select * from ") + table +
+                       ProgramCondition({key_.product, key_.release, key_.program}));
+    rows->query.open();
+    for (int row = 0; !rows->query.eof(); rows->query.next(), ++row)
+      rows->byDefect[rows->query.asInteger(QStringLiteral("Defect"))] << row;
+    return rows;
+  }
+
+  std::shared_ptr<db::Database> database_;
+  DefectKey key_;
+  std::map<QString, std::unique_ptr<TableRows>> tables_;
+};
+
+// The target tables a copy writes, each opened once for every defect it serves.
+class TargetTables {
+public:
+  explicit TargetTables(const std::shared_ptr<db::Database> &database) : database_(database) {}
+  db::Table &operator[](const QString &table) {
+    auto found = tables_.find(table);
+    if (found == tables_.end()) {
+      found = tables_.emplace(table, std::make_unique<db::Table>(database_, table)).first;
+      found->second->open();
+    }
+    return *found->second;
+  }
+
+private:
+  std::shared_ptr<db::Database> database_;
+  std::map<QString, std::unique_ptr<db::Table>> tables_;
+};
+
 // Copies every row of `table` of the source defect to the target defect.
 template <typename EachCopied>
-void CopyDefectRows(const std::shared_ptr<db::Database> &database, const QString &table, const DefectKey &source,
-                    EachCopied eachCopied) {
-  db::Query rows(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
-  rows.open();
-  db::Table copies(database, table);
-  copies.open();
-  for (; !rows.eof(); rows.next())
-    eachCopied(rows, copies);
+void CopyDefectRows(TargetTables &tables, const QString &table, SourceRows &source, EachCopied eachCopied) {
+  source.forEach(table, [&](const db::DataSet &row) { eachCopied(row, tables[table]); });
 }
 
 // Deletes the target defect whole, inside the caller's transaction: its four records
@@ -99,6 +183,29 @@ void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const Def
   DeleteHistory(database, key);
 }
 
+// The defect numbers of a target program with a row in any table of a defect, read
+// once while the program is held whole: a copy to a number not among them has nothing
+// to replace, which spares it a deletion in every table.
+class TargetDefects {
+public:
+  TargetDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+    for (const QString &table : DefectRecordTables + DefectRowTables) {
+      db::Query numbers(database, QStringLiteral("Select Defect from ") + table + ProgramCondition(program));
+      numbers.open();
+      for (; !numbers.eof(); numbers.next())
+        numbers_.insert(numbers.asInteger(QStringLiteral("Defect")));
+    }
+  }
+  bool has(qint64 defect) const { return numbers_.contains(defect); }
+  void add(qint64 defect) { numbers_.insert(defect); }
+
+private:
+  QSet<qint64> numbers_;
+};
+
+// Whether the target may hold rows of `defect`; without a reading, it may.
+bool MayHoldRows(const TargetDefects *target, qint64 defect) { return !target || target->has(defect); }
+
 // The source program record copied into the target release, replacing one there, with
 // the program's notification rules.
 void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
@@ -110,28 +217,122 @@ void CopyProgramRecord(const std::shared_ptr<db::Database> &database, const Rele
   ReplaceProgram(database, {source.product, source.release, program}, {target.product, target.release, program});
 }
 
+// Copies the row of a one-row-per-defect table ("Defect", "Origin"...) of `source` to
+// `target` by the record copy rule. Not renumbering, a row at `target` is replaced;
+// renumbering, the copy takes the next free number of target's scope, reserved through
+// ReserveDefectNumber. The number used; nullopt when the source row is not there.
+std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
+                                 SourceRows &source, TargetTables &tables, const DefectKey &target, bool renumber,
+                                 const DefectNumbering &numbering) {
+  TRACE_ROUTINE("bugsubs", "CopyDefect");
+  std::optional<qint64> copied;
+  source.forEach(table, [&](const db::DataSet &row) {
+    db::Table &copies = tables[table];
+    if (!renumber) {
+      if (copies.findKey(KeyValues(target)))
+        copies.deleteRecord();
+      CopyRecord(row, copies, DefectKeyValues(target));
+      copied = target.defect;
+      return;
+    }
+    copied = ReserveDefectNumber(database, numbering, target.product, target.release, target.program,
+                                 [&](qint64 number) {
+                                   DefectKey numbered = target;
+                                   numbered.defect = number;
+                                   CopyRecord(row, copies, DefectKeyValues(numbered));
+                                 });
+  });
+  return copied;
+}
+
+// The four row copiers: each replaces the target defect's rows of its table with copies
+// of the source defect's; `targetHasRows` false, the caller knows there are none. An
+// attachment copy gets a stored file of its own; when that cannot be made, the copy
+// names the source's stored file and a warning says so. CopyGroups adds the target
+// release's GroupHdr row for a group it lacks.
+void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                     const DefectKey &target, const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyAttachments");
+  if (targetHasRows)
+    files.released << DeleteAttachments(database, target);
+  CopyDefectRows(tables, QStringLiteral("Attach"), source, [&](const db::DataSet &row, db::Table &copies) {
+    const QString fileName = row.asString(QStringLiteral("FileName"));
+    const QString stored = row.asString(QStringLiteral("StorageFile"));
+    QMap<QString, QVariant> keys = DefectKeyValues(target);
+    // A file attached where it lies is the user's own, and stays shared.
+    if (!stored.isEmpty() && stored != fileName) {
+      QString copy;
+      if (CopyStorageFile(fileName, stored, store, copy)) {
+        files.created << copy;
+        keys.insert(QStringLiteral("StorageFile"), copy);
+      } else {
+        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
+                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
+      }
+    }
+    CopyRecord(row, copies, keys);
+  });
+}
+
+void CopyCustDefects(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                     const DefectKey &target, bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyCustDefects");
+  if (targetHasRows)
+    DeleteCustDefects(database, target);
+  CopyDefectRows(tables, QStringLiteral("CustDef"), source,
+                 [&](const db::DataSet &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
+void CopyGroups(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                const DefectKey &target, bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyGroups");
+  if (targetHasRows)
+    DeleteGroupDtl(database, target);
+  db::Table &headers = tables[QStringLiteral("GroupHdr")];
+  CopyDefectRows(tables, QStringLiteral("Groups"), source, [&](const db::DataSet &row, db::Table &copies) {
+    CopyRecord(row, copies, DefectKeyValues(target));
+    EnsureGroupHeader(headers, target.product, target.release, row.asString(QStringLiteral("GroupName")));
+  });
+}
+
+void CopyHistory(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
+                 const DefectKey &target, bool targetHasRows) {
+  TRACE_ROUTINE("bugsubs", "CopyHistory");
+  if (targetHasRows)
+    DeleteHistory(database, target);
+  CopyDefectRows(tables, QStringLiteral("DefChgs"), source,
+                 [&](const db::DataSet &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
+}
+
 // One defect family copied, inside the caller's transaction and under its locks. The
-// new number; nullopt (and a warning) when the source defect is gone.
-std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, const DefectKey &source,
-                                 const ReleaseKey &target, const QString &program, const DefectCopyRules &rules,
-                                 CopiedFiles &files) {
+// new number; nullopt (and a warning) when the source defect is gone. `known`, when
+// given, lists the numbers in use in the target program and learns the copy's.
+std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, SourceRows &source,
+                                 TargetTables &tables, const ReleaseKey &target, const QString &program,
+                                 const DefectCopyRules &rules, CopiedFiles &files, TargetDefects *known = nullptr) {
   TRACE_ROUTINE("bugsubs", "CopyFamily");
-  DefectKey copy{target.product, target.release, program, source.defect};
-  if (!DefectExists(database, source)) {
-    files.warnings << QStringLiteral("The source defect #") + QString::number(source.defect) +
+  DefectKey copy{target.product, target.release, program, source.key().defect};
+  bool exists = false;
+  source.forEach(QStringLiteral("Defect"), [&exists](const db::DataSet &) { exists = true; });
+  if (!exists) {
+    files.warnings << QStringLiteral("The source defect #") + QString::number(copy.defect) +
                           QStringLiteral(" could not be located and was not copied.");
     return std::nullopt;
   }
   // Replaced whole, so that no record of the old defect stays beside the copy.
-  if (!rules.renumber)
+  if (!rules.renumber && MayHoldRows(known, copy.defect))
     DeleteTargetDefect(database, copy, files);
-  copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, copy, rules.renumber, rules.numbering);
+  copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, tables, copy, rules.renumber, rules.numbering);
+  // Not renumbering, the old defect's rows went above.
+  const bool targetHasRows = rules.renumber && MayHoldRows(known, copy.defect);
+  if (known)
+    known->add(copy.defect);
   for (const QString &table : DefectRecordTables.mid(1))
-    CopyDefect(database, table, source, copy, false, rules.numbering);
-  CopyAttachments(database, source, copy, rules.store, files);
-  CopyCustDefects(database, source, copy);
-  CopyGroups(database, source, copy);
-  CopyHistory(database, source, copy);
+    CopyDefect(database, table, source, tables, copy, false, rules.numbering);
+  CopyAttachments(database, source, tables, copy, rules.store, files, targetHasRows);
+  CopyCustDefects(database, source, tables, copy, targetHasRows);
+  CopyGroups(database, source, tables, copy, targetHasRows);
+  CopyHistory(database, source, tables, copy, targetHasRows);
   return copy.defect;
 }
 
@@ -264,12 +465,17 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   batches.copy([&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
   if (!withDefects)
     return true;
-  // The source program is held whole, so its defects stay as listed here.
+  // Both programs are held whole, so the source's defects and the target's numbers
+  // stay as read here.
+  TargetDefects known(database, {target.product, target.release, program});
+  ProgramRows rows(database, {source.product, source.release, program});
+  TargetTables tables(database);
   for (const qint64 number : ProgramDefects(database, source, program)) {
     if (!beforeDefect())
       return false;
-    const DefectKey defect{source.product, source.release, program, number};
-    batches.copy([&](CopiedFiles &files) { CopyFamily(database, defect, target, program, rules, files); });
+    rows.select(number);
+    batches.copy(
+        [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
   }
   return true;
 }
@@ -287,7 +493,9 @@ std::optional<qint64> DuplicateUnit(const std::shared_ptr<db::Database> &databas
     if (program == source.program && DefectExists(database, source) &&
         !ProgramExists(database, target.product, target.release, program))
       CopyProgramRecord(database, {source.product, source.release}, target, program);
-    return CopyFamily(database, source, target, program, rules, files);
+    QueriedRows rows(database, source);
+    TargetTables tables(database);
+    return CopyFamily(database, rows, tables, target, program, rules, files);
   });
 }
 
@@ -298,75 +506,6 @@ const QString SameReleaseWarning = QStringLiteral("The source release and the ta
 DefectCopyRules DefectCopyRulesOfRun() {
   TRACE_ROUTINE("bugsubs", "DefectCopyRulesOfRun");
   return {Prefs().renumberOnCopy, NumberingFromPreferences(), AttachmentStoreOfRun()};
-}
-
-std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
-                                 const DefectKey &source, const DefectKey &target, bool renumber,
-                                 const DefectNumbering &numbering) {
-  TRACE_ROUTINE("bugsubs", "CopyDefect");
-  db::Query row(database, QStringLiteral("Select * from ") + table + DefectCondition(source));
-  row.open();
-  if (row.isEmpty())
-    return std::nullopt;
-  db::Table copies(database, table);
-  copies.open();
-  if (!renumber) {
-    if (copies.findKey(KeyValues(target)))
-      copies.deleteRecord();
-    CopyRecord(row, copies, DefectKeyValues(target));
-    return target.defect;
-  }
-  return ReserveDefectNumber(database, numbering, target.product, target.release, target.program,
-                             [&](qint64 number) {
-                               DefectKey numbered = target;
-                               numbered.defect = number;
-                               CopyRecord(row, copies, DefectKeyValues(numbered));
-                             });
-}
-
-void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                     const AttachmentStore &store, CopiedFiles &files) {
-  TRACE_ROUTINE("bugsubs", "CopyAttachments");
-  files.released << DeleteAttachments(database, target);
-  CopyDefectRows(database, QStringLiteral("Attach"), source, [&](const db::Query &row, db::Table &copies) {
-    const QString fileName = row.asString(QStringLiteral("FileName"));
-    const QString stored = row.asString(QStringLiteral("StorageFile"));
-    QMap<QString, QVariant> keys = DefectKeyValues(target);
-    // A file attached where it lies is the user's own, and stays shared.
-    if (!stored.isEmpty() && stored != fileName) {
-      QString copy;
-      if (CopyStorageFile(fileName, stored, store, copy)) {
-        files.created << copy;
-        keys.insert(QStringLiteral("StorageFile"), copy);
-      } else {
-        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
-                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
-      }
-    }
-    CopyRecord(row, copies, keys);
-  });
-}
-
-void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
-  TRACE_ROUTINE("bugsubs", "CopyCustDefects");
-  DeleteCustDefects(database, target);
-  CopyDefectRows(database, QStringLiteral("CustDef"), source,
-                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
-}
-
-void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
-  TRACE_ROUTINE("bugsubs", "CopyGroups");
-  DeleteGroupDtl(database, target);
-  CopyDefectRows(database, QStringLiteral("Groups"), source,
-                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
-  AddMissingGroupHeaders(database, target);
-}
-
-void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target) {
-  TRACE_ROUTINE("bugsubs", "CopyHistory");
-  DeleteHistory(database, target);
-  CopyDefectRows(database, QStringLiteral("DefChgs"), source,
-                 [&](const db::Query &row, db::Table &copies) { CopyRecord(row, copies, DefectKeyValues(target)); });
 }
 
 void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,

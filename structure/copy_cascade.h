@@ -58,24 +58,6 @@ struct CopiedFiles {
 
 // The steps of a copy, each inside the caller's transaction and under its locks.
 
-// Copies the row of a one-row-per-defect table ("Defect", "Origin"...) at `source` to
-// `target` by the record copy rule. Not renumbering, a row at `target` is replaced;
-// renumbering, the copy takes the next free number of target's scope, reserved through
-// ReserveDefectNumber. The number used; nullopt when the source row is not there.
-std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, const QString &table,
-                                 const DefectKey &source, const DefectKey &target, bool renumber,
-                                 const DefectNumbering &numbering);
-
-// The four row copiers: each replaces the target defect's rows of its table with copies
-// of the source defect's. An attachment copy gets a stored file of its own; when that
-// cannot be made, the copy names the source's stored file and a warning says so.
-// CopyGroups adds the target release's GroupHdr row for a group it lacks.
-void CopyAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target,
-                     const AttachmentStore &store, CopiedFiles &files);
-void CopyCustDefects(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target);
-void CopyGroups(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target);
-void CopyHistory(const std::shared_ptr<db::Database> &database, const DefectKey &source, const DefectKey &target);
-
 // Replaces the notification rules of `program` (empty: the release's own rules) of the
 // target release with copies of the source release's.
 void CopyNotify(const std::shared_ptr<db::Database> &database, const ReleaseKey &source, const ReleaseKey &target,

@@ -210,14 +210,16 @@ void AddMissingGroupHeaders(const std::shared_ptr<db::Database> &database, const
   groups.open();
   db::Table headers(database, QStringLiteral("GroupHdr"));
   headers.open();
-  for (; !groups.eof(); groups.next()) {
-    const QString group = groups.asString(NameField);
-    if (headers.findKey({defect.product, defect.release, group}))
-      continue;
-    headers.insert();
-    headers.setValue(QStringLiteral("Product"), defect.product);
-    headers.setValue(QStringLiteral("Release"), defect.release);
-    headers.setValue(NameField, group);
-    headers.post();
-  }
+  for (; !groups.eof(); groups.next())
+    EnsureGroupHeader(headers, defect.product, defect.release, groups.asString(NameField));
+}
+
+void EnsureGroupHeader(db::Table &headers, const QString &product, const QString &release, const QString &group) {
+  if (headers.findKey({product, release, group}))
+    return;
+  headers.insert();
+  headers.setValue(QStringLiteral("Product"), product);
+  headers.setValue(QStringLiteral("Release"), release);
+  headers.setValue(NameField, group);
+  headers.post();
 }

@@ -21,6 +21,7 @@
 
 namespace db {
 class Database;
+class Table;
 }
 
 // The width of GroupName: a longer name is refused, never cut.
@@ -85,3 +86,5 @@ int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QStri
 // and the release lacks, so that a membership copied or moved there names a group of
 // its own release. Inside the caller's transaction.
 void AddMissingGroupHeaders(const std::shared_ptr<db::Database> &database, const DefectKey &defect);
+// The same for one group, with GroupHdr open in `headers` (for callers that add many).
+void EnsureGroupHeader(db::Table &headers, const QString &product, const QString &release, const QString &group);

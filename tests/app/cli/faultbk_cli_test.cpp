@@ -650,7 +650,8 @@ TEST_F(FaultbkCliCopyTest, RefusalsPrintOneLineAndChangeNothing) {
 // Killed while it copies a program defect by defect, the copy leaves every defect of
 // the target either whole or absent.
 TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbsent) {
-  constexpr int Defects = 3000;
+  // Enough that the copy is still at work after its first batches are committed.
+  constexpr int Defects = 20000;
   {
     db::Database::Transaction transaction(*database);
     for (int n = 1; n <= Defects; ++n) {
@@ -666,7 +667,7 @@ TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbse
   ASSERT_TRUE(copy.waitForStarted());
   QElapsedTimer waited;
   waited.start();
-  while (inTarget("Defect") < 20 && copy.state() == QProcess::Running && waited.elapsed() < 60000)
+  while (inTarget("Defect") == 0 && copy.state() == QProcess::Running && waited.elapsed() < 60000)
     QThread::msleep(20);
   copy.kill();
   copy.waitForFinished();
