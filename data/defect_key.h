@@ -3,6 +3,7 @@
 // a defect carries all four.
 
 #include <QString>
+#include <QVariantList>
 
 struct DefectKey {
   QString product;
@@ -11,3 +12,6 @@ struct DefectKey {
   qint64 defect = 0;
   bool operator==(const DefectKey &) const = default;
 };
+
+// The key's values in key order, as a table's findKey takes them.
+inline QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }

@@ -38,11 +38,9 @@ constexpr int OpenedCode = 42;
 constexpr int FileNotFoundCode = 2;
 constexpr int NoProgramCode = 31;
 
-QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
 // The file name's parts: before its first full stop, and from its last one on.
 struct NameParts {
@@ -70,9 +68,9 @@ QString ClaimUniqueName(const QString &file, const QString &directory, int limit
       return path;
     }
     if (errno != EEXIST)
-      throw AttachmentStoreError(QStringLiteral("No copy of ") + Quoted(file) +
+      throw AttachmentStoreError(QStringLiteral("No copy of ") + DoubleQuoted(file) +
                                  QStringLiteral(" could be stored in the attachment directory ") +
-                                 Quoted(QDir::toNativeSeparators(folder.absolutePath())) + QStringLiteral(": ") +
+                                 DoubleQuoted(QDir::toNativeSeparators(folder.absolutePath())) + QStringLiteral(": ") +
                                  SystemError(errno) +
                                  QStringLiteral(". Check that the directory exists and that you may write to it."));
   }
@@ -252,18 +250,18 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
   const QFileInfo info(file);
   const QString path = info.absoluteFilePath();
   if (!info.isFile() || !info.isReadable()) {
-    Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+    Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) +
               QStringLiteral(" cannot be attached: it is not a file that can be read."));
     return AttachOutcome::Refused;
   }
   if (info.size() > LargestFileSize) {
-    Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+    Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) +
               QStringLiteral(" cannot be attached: it is 2 GB or larger, and attachments must be smaller."));
     return AttachOutcome::Refused;
   }
   const int fileNameWidth = db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("FileName"));
   if (path.size() > fileNameWidth) {
-    Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+    Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) +
               QStringLiteral(" cannot be attached: its full name is longer than %1 characters. Move or rename it "
                              "and attach it again.")
                   .arg(fileNameWidth));
@@ -295,7 +293,7 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
     const int storageWidth = db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile"));
     if (storage.size() > storageWidth) {
       QFile::remove(storage);
-      Ui().warn(QStringLiteral("The file ") + Quoted(path) +
+      Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) +
                 QStringLiteral(" cannot be attached: the full name of its copy in the attachment directory would be "
                                "longer than %1 characters. Choose a shorter Attachments Location or file name.")
                     .arg(storageWidth));
@@ -304,8 +302,8 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
     QString reason;
     if (!CopyFileContents(path, storage, reason)) {
       QFile::remove(storage);
-      Ui().warn(QStringLiteral("The file ") + Quoted(path) + QStringLiteral(" could not be copied to ") +
-                Quoted(storage) + QStringLiteral("."));
+      Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) + QStringLiteral(" could not be copied to ") +
+                DoubleQuoted(storage) + QStringLiteral("."));
       return AttachOutcome::Refused;
     }
     SyncDirectory(QFileInfo(storage).absolutePath());
@@ -402,7 +400,7 @@ void RemoveAttachments(const std::shared_ptr<db::Database> &database, const Defe
   for (const QString &fileName : fileNames) {
     attach.refresh();
     if (!attach.findKey(KeyValues(key) << fileName)) {
-      Ui().inform(QStringLiteral("The document ") + Quoted(fileName) + QStringLiteral(" was not found."));
+      Ui().inform(QStringLiteral("The document ") + DoubleQuoted(fileName) + QStringLiteral(" was not found."));
       continue;
     }
     const QString storage = attach.asString(QStringLiteral("StorageFile"));
@@ -463,7 +461,7 @@ void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, con
 bool StorageFileFound(const AttachmentEntry &entry) {
   if (QFileInfo(entry.storageFile).isFile())
     return true;
-  Ui().warn(QStringLiteral("The storage file for this attachment was not found.\n(") + Quoted(entry.storageFile) +
+  Ui().warn(QStringLiteral("The storage file for this attachment was not found.\n(") + DoubleQuoted(entry.storageFile) +
             QStringLiteral(") "));
   return false;
 }
@@ -480,12 +478,12 @@ bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
   copied = copied && copy.commit();
   if (!copied) {
     copy.cancelWriting();
-    Ui().warn(QStringLiteral("The file ") + Quoted(entry.fileName) + QStringLiteral(" could not be copied to ") +
-              Quoted(target) + QStringLiteral("."));
+    Ui().warn(QStringLiteral("The file ") + DoubleQuoted(entry.fileName) + QStringLiteral(" could not be copied to ") +
+              DoubleQuoted(target) + QStringLiteral("."));
     return false;
   }
-  Ui().inform(QStringLiteral("The attachmed file ") + Quoted(entry.fileName) + QStringLiteral(" has been saved to ") +
-              Quoted(target) + QStringLiteral("."));
+  Ui().inform(QStringLiteral("The attachmed file ") + DoubleQuoted(entry.fileName) + QStringLiteral(" has been saved to ") +
+              DoubleQuoted(target) + QStringLiteral("."));
   return true;
 }
 
@@ -497,7 +495,7 @@ int ShellOpenFile(const QString &path) {
   else if (!Ui().openDocument(path))
     code = NoProgramCode;
   if (code != OpenedCode)
-    Ui().warn(QStringLiteral("The specified file ") + Quoted(path) + QStringLiteral(" could not be opened (Status: ") +
+    Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
               QString::number(code) + QStringLiteral(")."));
   return code;
 }

@@ -33,7 +33,6 @@ struct JpegErrorManager {
   std::longjmp(reinterpret_cast<JpegErrorManager *>(info->err)->escape, 1);
 }
 
-QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // Writes the bytes into a file that must not exist yet.
 bool WriteNewFile(const QString &path, const QByteArray &bytes, QString &reason) {
@@ -142,7 +141,7 @@ AttachOutcome AttachCapture(const std::shared_ptr<db::Database> &database, const
                ? QDir(store.directory).filePath(fileName)
                : QFileInfo(fileName).absoluteFilePath();
     if (QFileInfo::exists(path)) {
-      if (Ui().ask(QStringLiteral("The file ") + Quoted(path) +
+      if (Ui().ask(QStringLiteral("The file ") + DoubleQuoted(path) +
                        QStringLiteral(" already exists.  Do you want to replace it with this capture?"),
                    AskYes | AskNo, MessageKind::Warning) != AskYes)
         return AttachOutcome::Refused;
@@ -152,7 +151,7 @@ AttachOutcome AttachCapture(const std::shared_ptr<db::Database> &database, const
     }
   }
   if (!saved) {
-    Ui().warn(QStringLiteral("The capture could not be saved as ") + Quoted(path) + QStringLiteral(": ") +
+    Ui().warn(QStringLiteral("The capture could not be saved as ") + DoubleQuoted(path) + QStringLiteral(": ") +
               (reason.isEmpty() ? QStringLiteral("the picture could not be encoded") : reason) +
               QStringLiteral("."));
     return AttachOutcome::Refused;

@@ -29,7 +29,6 @@ const QStringList FileFields{QStringLiteral("EXE Date"), QStringLiteral("EXE Tim
 
 bool IsKeyField(const QString &field) { return KeyFields.contains(field, Qt::CaseInsensitive); }
 
-QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
 // Gives the record being edited or inserted the key, where it differs.
 void SetKey(db::Table &record, const DefectKey &key) {

@@ -31,9 +31,7 @@ const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("O
 const QStringList DefectRowTables{QStringLiteral("Attach"), QStringLiteral("CustDef"), QStringLiteral("Groups"),
                                   QStringLiteral("DefChgs")};
 
-QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
-QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // The record copy rule: a new row of `target` with every value of the source's current
 // row that is not null (auto-increment fields take fresh values), then `keys` over them.
@@ -266,8 +264,8 @@ void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &
         files.created << copy;
         keys.insert(QStringLiteral("StorageFile"), copy);
       } else {
-        files.warnings << QStringLiteral("The attachment storage file ") + Quoted(stored) +
-                              QStringLiteral(" could not be copied to ") + Quoted(copy) + QStringLiteral(".");
+        files.warnings << QStringLiteral("The attachment storage file ") + DoubleQuoted(stored) +
+                              QStringLiteral(" could not be copied to ") + DoubleQuoted(copy) + QStringLiteral(".");
       }
     }
     CopyRecord(row, copies, keys);

@@ -28,7 +28,6 @@ const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("O
 const QStringList MovedRowTables{QStringLiteral("Attach"), QStringLiteral("Groups"), QStringLiteral("CustDef"),
                                  QStringLiteral("DefChgs"), QStringLiteral("CallHdr")};
 
-QVariantList KeyValues(const DefectKey &key) { return {key.product, key.release, key.program, key.defect}; }
 
 // The existing ones of a defect's four records, each held in edit on a handle of its
 // own, and so locked for every other station and data set until it is deleted, re-keyed

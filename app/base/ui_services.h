@@ -85,6 +85,9 @@ public:
   void processEvents() override {}
 };
 
+// A user's value as message texts show it: between double quotes.
+inline QString DoubleQuoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
 // The services in force. Before any are installed, a silent set that answers every
 // question with its first button is in force (for tools without windows).
 UiServices &Ui();
