@@ -195,3 +195,13 @@ QString ResourceListSQL() {
   TRACE_ROUTINE("bugsubs", "ResourceListSQL");
   return QStringLiteral("Select ResourceName from Resource Order By ResourceName");
 }
+
+QString ReleaseCondition(const QString &product, const QString &release) {
+  return QStringLiteral(" WHERE ") + QStringLiteral(" (Product = '") + FixQuote(product) + QStringLiteral("')") +
+         QStringLiteral(" and (Release = '") + FixQuote(release) + QStringLiteral("')");
+}
+
+QString DefectCondition(const DefectKey &key) {
+  return ReleaseCondition(key.product, key.release) + QStringLiteral(" and (Program = '") + FixQuote(key.program) +
+         QStringLiteral("')") + QStringLiteral(" and (Defect = ") + QString::number(key.defect) + QStringLiteral(") ");
+}

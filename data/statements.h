@@ -3,6 +3,8 @@
 // the local SQL. Every user text between single quotes goes through FixQuote; defect
 // numbers stand without quotes.
 
+#include "data/defect_key.h"
+
 #include <QString>
 
 #include <memory>
@@ -13,6 +15,11 @@ class Database;
 
 // Every single quote doubled.
 QString FixQuote(const QString &text);
+
+// The where clauses of one release's and one defect's rows in any table keyed by them:
+// the names quoted, the defect number bare.
+QString ReleaseCondition(const QString &product, const QString &release);
+QString DefectCondition(const DefectKey &key);
 
 // Which list a statement fills.
 enum class ListKind { Program, Defect };

@@ -436,10 +436,7 @@ QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, con
   for (const AttachmentEntry &entry : ReadAttachments(database, key))
     if (!entry.storageFile.isEmpty() && !SameFile(entry.storageFile, entry.fileName))
       storageFiles << entry.storageFile;
-  database->execute(QStringLiteral("DELETE From attach WHERE (Product = '") + FixQuote(key.product) +
-                    QStringLiteral("') and (Release = '") + FixQuote(key.release) + QStringLiteral("') and (Program = '") +
-                    FixQuote(key.program) + QStringLiteral("') and (Defect = ") + QString::number(key.defect) +
-                    QStringLiteral(")"));
+  database->execute(QStringLiteral("DELETE From attach") + DefectCondition(key));
   return storageFiles;
 }
 

@@ -451,10 +451,7 @@ void DefectEdit::discard() {
     // with it, so that the number, handed out again, comes without them.
     const QStringList storageFiles = DeleteAttachments(database_, key_);
     for (const char *table : {"Groups", "CustDef"})
-      database_->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + QStringLiteral(" WHERE Product = '") +
-                         FixQuote(key_.product) + QStringLiteral("' and Release = '") + FixQuote(key_.release) +
-                         QStringLiteral("' and Program = '") + FixQuote(key_.program) +
-                         QStringLiteral("' and Defect = ") + QString::number(key_.defect));
+      database_->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + DefectCondition(key_));
     // Deleted while its lock is still held, so no other user takes it up meanwhile.
     db::Table &defect = *records_[0].handle;
     if (defect.state() == db::EditState::Edit)

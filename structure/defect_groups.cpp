@@ -14,13 +14,13 @@ const QString MemberTable = QStringLiteral("Groups");
 const QString NameField = QStringLiteral("GroupName");
 
 // The release's rows of a group table; the group's rows when a name is given.
-QString ReleaseCondition(const QString &product, const QString &release) {
+QString InReleaseCondition(const QString &product, const QString &release) {
   return QStringLiteral(" where Product in ('") + FixQuote(product) + QStringLiteral("') and Release in ('") +
          FixQuote(release) + QStringLiteral("')");
 }
 
 QString GroupCondition(const QString &product, const QString &release, const QString &group) {
-  return ReleaseCondition(product, release) + QStringLiteral(" and GroupName in ('") + FixQuote(group) +
+  return InReleaseCondition(product, release) + QStringLiteral(" and GroupName in ('") + FixQuote(group) +
          QStringLiteral("')");
 }
 
@@ -34,7 +34,7 @@ bool GroupExists(const std::shared_ptr<db::Database> &database, const QString &p
 }  // namespace
 
 QString GroupListSQL(const QString &product, const QString &release) {
-  return QStringLiteral("Select all * from GroupHdr") + ReleaseCondition(product, release);
+  return QStringLiteral("Select all * from GroupHdr") + InReleaseCondition(product, release);
 }
 
 QString GroupMembersSQL(const QString &product, const QString &release, const QString &group) {
@@ -202,11 +202,7 @@ int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QStri
 
 void AddMissingGroupHeaders(const std::shared_ptr<db::Database> &database, const DefectKey &defect) {
   TRACE_ROUTINE("bugsubs", "AddMissingGroupHeaders");
-  db::Query groups(database, QStringLiteral("Select GroupName from Groups where Product = '") +
-                                 FixQuote(defect.product) + QStringLiteral("' and Release = '") +
-                                 FixQuote(defect.release) + QStringLiteral("' and Program = '") +
-                                 FixQuote(defect.program) + QStringLiteral("' and Defect = ") +
-                                 QString::number(defect.defect));
+  db::Query groups(database, QStringLiteral("Select GroupName from Groups") + DefectCondition(defect));
   groups.open();
   db::Table headers(database, QStringLiteral("GroupHdr"));
   headers.open();

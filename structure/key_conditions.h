@@ -1,12 +1,10 @@
 #pragma once
-// The where clauses of one release's, one program's and one defect's rows, as the
-// cascades write them: the names quoted, the defect number bare.
+// The where clause of one program's rows, as the cascades write it; those of a release's
+// and a defect's rows are ReleaseCondition and DefectCondition (data/statements.h).
 
-#include "data/defect_key.h"
+#include "data/statements.h"
 #include "structure/program_setup.h"
 
 #include <QString>
 
-QString ReleaseCondition(const QString &product, const QString &release);
 QString ProgramCondition(const ProgramKey &program);
-QString DefectCondition(const DefectKey &key);
