@@ -1,10 +1,11 @@
 // A release of many defects with their history copied into another release as Copy
-// Programs does (every program locked first, committed defect by defect), beside a
-// hand-written INSERT ... SELECT of the same rows through the SQLite C API in the same
-// run; meanwhile a second process writes one row every 100 ms and reports the longest
-// it waited. Prints the figures with their goals.
+// Programs does (every program locked first, committed in batches of whole defects),
+// beside a hand-written INSERT ... SELECT of the same rows through the SQLite C API in
+// the same data directory; meanwhile a second process writes one row every 100 ms and
+// reports the longest it waited. Each round has a data directory of its own; the
+// figures are the rounds' medians, the ratio taken round by round, with their goals.
 //
-//   release_copy_bench [DEFECTS]      (100000 defects)
+//   release_copy_bench [DEFECTS [ROUNDS]]      (100000 defects, 3 rounds)
 
 #include "bench_release.h"
 #include "app/base/ui_services.h"
@@ -29,8 +30,10 @@ namespace {
 
 const QString Product = QString::fromLatin1(bench::Product);
 const QString Source = QString::fromLatin1(bench::Release);
-const QString Copied = QStringLiteral("6.0");      // by the copy routines
-const QString HandCopied = QStringLiteral("7.0");  // by INSERT ... SELECT
+// Each copy goes into a release whose key sorts after every one there when it runs, so
+// both add their rows at the ends of the indexes alike.
+const QString HandCopied = QStringLiteral("6.0");  // by INSERT ... SELECT, first
+const QString Copied = QStringLiteral("7.0");      // by the copy routines, after it
 
 // The second station: writes a row every 100 ms until its standard input closes, then
 // prints the longest write in milliseconds.
@@ -80,16 +83,16 @@ void HandCopy(const QString &databaseFile, const QString &release) {
   sqlite3_close(connection);
 }
 
-}  // namespace
+struct Round {
+  double handSeconds = 0;
+  double copySeconds = 0;
+  double longestWaitMs = 0;
+  bool copied = false;
+};
 
-int main(int argc, char **argv) {
-  QCoreApplication application(argc, argv);
-  if (argc > 2 && std::string(argv[1]) == "--writer")
-    return RunWriter(QString::fromLocal8Bit(argv[2]));
-  const int defects = argc > 1 ? std::atoi(argv[1]) : 100000;
-  SilentUiServices silent;
-  InstallUiServices(&silent);
-
+// One round in a data directory of its own: the hand-written copy, then the copy
+// routines while the second station writes.
+Round RunRound(int defects, bool first) {
   QTemporaryDir folder;
   std::shared_ptr<db::Database> database = db::Database::create(folder.path());
   const QString databaseFile = bench::DatabaseFile(folder.path());
@@ -112,14 +115,16 @@ int main(int argc, char **argv) {
                                   .constData());
     sqlite3_close(connection);
   }
-  std::printf("data directory: %d defects in %d programs, each with Origin, Correct and two history rows (filled in "
-              "%.1f s)\n",
-              defects, bench::Programs, fillSeconds);
+  if (first)
+    std::printf("data directory: %d defects in %d programs, each with Origin, Correct and two history rows (filled "
+                "in %.1f s)\n",
+                defects, bench::Programs, fillSeconds);
 
+  Round round;
   QElapsedTimer handTimer;
   handTimer.start();
   HandCopy(databaseFile, HandCopied);
-  const double handSeconds = handTimer.nsecsElapsed() / 1e9;
+  round.handSeconds = handTimer.nsecsElapsed() / 1e9;
 
   QProcess writer;
   writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), folder.path()});
@@ -138,22 +143,51 @@ int main(int argc, char **argv) {
                                            }
                                            return true;
                                          });
-  const double copySeconds = copyTimer.nsecsElapsed() / 1e9;
+  round.copySeconds = copyTimer.nsecsElapsed() / 1e9;
+  round.copied = result == CopyResult::Copied;
   writer.closeWriteChannel();
   writer.waitForFinished(60000);
   const QString reported = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
   if (reported.isEmpty()) {
     std::fprintf(stderr, "the writing station failed: %s\n", writer.readAllStandardError().constData());
-    return 1;
+    std::exit(1);
   }
-  const double longestWaitMs = reported.toDouble();
+  round.longestWaitMs = reported.toDouble();
+  return round;
+}
 
-  std::printf("copy routines (Copy Programs, with defects): %.2f s%s\n", copySeconds,
-              result == CopyResult::Copied ? "" : "  (NOT COPIED)");
-  std::printf("hand-written INSERT ... SELECT of the same rows: %.2f s\n", handSeconds);
-  std::printf("ratio: %.1fx (goal at most 2x)%s\n", copySeconds / handSeconds,
-              copySeconds <= 2 * handSeconds ? "" : "  GOAL MISSED");
-  std::printf("longest wait of a second process writing every 100 ms: %.0f ms (goal < 2000 ms)%s\n", longestWaitMs,
-              longestWaitMs < 2000 ? "" : "  GOAL MISSED");
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication application(argc, argv);
+  if (argc > 2 && std::string(argv[1]) == "--writer")
+    return RunWriter(QString::fromLocal8Bit(argv[2]));
+  const int defects = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  SilentUiServices silent;
+  InstallUiServices(&silent);
+
+  std::vector<double> hand, copy, ratio, wait;
+  bool copied = true;
+  for (int n = 0; n < rounds; ++n) {
+    const Round round = RunRound(defects, n == 0);
+    std::printf("round %d: copy routines %.2f s, hand-written %.2f s, ratio %.2fx, longest wait %.0f ms%s\n", n + 1,
+                round.copySeconds, round.handSeconds, round.copySeconds / round.handSeconds, round.longestWaitMs,
+                round.copied ? "" : "  (NOT COPIED)");
+    hand.push_back(round.handSeconds);
+    copy.push_back(round.copySeconds);
+    ratio.push_back(round.copySeconds / round.handSeconds);
+    wait.push_back(round.longestWaitMs);
+    copied = copied && round.copied;
+  }
+  const double longestWaitMs = *std::max_element(wait.begin(), wait.end());
+  std::printf("medians of %d rounds:\n", rounds);
+  std::printf("copy routines (Copy Programs, with defects): %.2f s%s\n", bench::Median(copy),
+              copied ? "" : "  (NOT COPIED)");
+  std::printf("hand-written INSERT ... SELECT of the same rows: %.2f s\n", bench::Median(hand));
+  std::printf("ratio, round by round: %.1fx (goal at most 2x)%s\n", bench::Median(ratio),
+              bench::Median(ratio) <= 2 ? "" : "  GOAL MISSED");
+  std::printf("longest wait of a second process writing every 100 ms, in any round: %.0f ms (goal < 2000 ms)%s\n",
+              longestWaitMs, longestWaitMs < 2000 ? "" : "  GOAL MISSED");
   return 0;
 }

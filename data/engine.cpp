@@ -10,9 +10,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -21,6 +24,13 @@ namespace {
 
 QString databasePath(const QString &directory) {
   return QDir(directory).filePath(QString::fromLatin1(DatabaseFileName));
+}
+
+int RetryWhileBusy(void *, int retries) {
+  if (retries >= BusyTimeoutMs / BusyRetryMs)
+    return 0;
+  sqlite3_sleep(BusyRetryMs);
+  return 1;
 }
 
 sqlite3 *openConnection(const QString &directory, int flags) {
@@ -34,7 +44,7 @@ sqlite3 *openConnection(const QString &directory, int flags) {
     throw EngineError(ErrGeneral, QStringLiteral("The database of \"%1\" cannot be opened: %2").arg(directory, message));
   }
   sqlite3_extended_result_codes(connection, 1);
-  sqlite3_busy_timeout(connection, BusyTimeoutMs);
+  WaitWhenBusy(connection);
   return connection;
 }
 
@@ -147,6 +157,19 @@ Statement &DatabaseImpl::prepared(const QString &sql) {
   if (found == statements_.end())
     found = statements_.emplace(sql, Statement(connection, sql)).first;
   return found->second;
+}
+
+void DatabaseImpl::write(const QString &sql, const QList<StoredValue> &binds, const TableDef *writtenTable) {
+  Statement &statement = prepared(sql);
+  for (int i = 0; i < binds.size(); ++i)
+    statement.bind(i + 1, binds[i]);
+  try {
+    statement.step(writtenTable);
+  } catch (...) {
+    statement.reset();
+    throw;
+  }
+  statement.reset();
 }
 
 void DatabaseImpl::exec(const QString &sql, const TableDef *writtenTable) {
@@ -333,7 +356,7 @@ bool Database::isDataDirectory(const QString &directory) {
   bool found = false;
   if (sqlite3_open_v2(databasePath(directory).toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) ==
       SQLITE_OK) {
-    sqlite3_busy_timeout(connection, BusyTimeoutMs);
+    WaitWhenBusy(connection);
     found = holdsUserSec(connection);
   }
   sqlite3_close(connection);
@@ -365,6 +388,158 @@ int Database::execute(const QString &localSql) {
   }
   transaction.commit();
   return changed;
+}
+
+namespace {
+
+// The stored form of a key value; a blank key text is '', as a table stores it.
+StoredValue StoredKeyValue(const FieldDef &field, const QVariant &value) {
+  StoredValue stored = ToStored(field, value);
+  if (stored.kind == StoredValue::Null && field.type == FieldType::Text)
+    return StoredValue::fromText(QString());
+  return stored;
+}
+
+// Values as one JSON array, so that a list of any length binds to one parameter and
+// the statement that reads it (through json_each) is compiled once.
+StoredValue JsonArrayOf(const QList<StoredValue> &values) {
+  QJsonArray array;
+  for (const StoredValue &value : values) {
+    switch (value.kind) {
+    case StoredValue::Integer: array.append(qint64(value.integer)); break;
+    case StoredValue::Float: array.append(value.real); break;
+    case StoredValue::Text: array.append(QString::fromStdString(value.text)); break;
+    case StoredValue::Null: array.append(QJsonValue::Null); break;
+    }
+  }
+  return StoredValue::fromText(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+// The smallest and the largest of values that are all whole numbers or all texts.
+std::optional<std::pair<StoredValue, StoredValue>> SpanOf(const QList<StoredValue> &values) {
+  const StoredValue::Kind kind = values.constFirst().kind;
+  if (kind != StoredValue::Integer && kind != StoredValue::Text)
+    return std::nullopt;
+  const auto less = [](const StoredValue &a, const StoredValue &b) {
+    return a.kind == StoredValue::Integer ? a.integer < b.integer : a.text < b.text;
+  };
+  if (std::any_of(values.begin(), values.end(), [kind](const StoredValue &value) { return value.kind != kind; }))
+    return std::nullopt;
+  const auto [smallest, largest] = std::minmax_element(values.begin(), values.end(), less);
+  return std::pair{*smallest, *largest};
+}
+
+}  // namespace
+
+void WaitWhenBusy(sqlite3 *connection) {
+  sqlite3_busy_handler(connection, RetryWhileBusy, nullptr);
+}
+
+void Database::letWaitingIn() {
+  TRACE_ROUTINE("engine", "Database.letWaitingIn");
+  if (impl_->transactionDepth() > 0)
+    throw EngineError(ErrGeneral, QStringLiteral("Other users cannot be let in while a transaction is open."));
+  // Two of their retries, with room for the one that gets in to take the database.
+  sqlite3_sleep(3 * BusyRetryMs);
+}
+
+int Database::copyRows(const QString &tableOrFileName, const QVariantList &from, const QVariantList &to,
+                       const QVariantList &among) {
+  TRACE_ROUTINE("engine", "Database.copyRows");
+  const TableDef table = impl_->requireTableDef(tableOrFileName);
+  const IndexDef *primary = table.primaryIndex();
+  const qsizetype prefix = from.size();
+  if (!primary || prefix != to.size() || prefix + (among.isEmpty() ? 0 : 1) > primary->fields.size())
+    throw EngineError(ErrGeneral, QStringLiteral("Rows of table \"%1\" cannot be copied by %2 key values.")
+                                      .arg(table.name)
+                                      .arg(prefix));
+  QList<const FieldDef *> keyFields;
+  for (const QString &name : primary->fields)
+    keyFields << table.field(name);
+  QList<StoredValue> sourceBinds;
+  QList<StoredValue> toKey;
+  QStringList conditions;
+  for (qsizetype i = 0; i < prefix; ++i) {
+    sourceBinds << StoredKeyValue(*keyFields[i], from[i]);
+    toKey << StoredKeyValue(*keyFields[i], to[i]);
+    conditions << QuoteIdentifier(keyFields[i]->name) + QStringLiteral(" = ?");
+  }
+  if (!among.isEmpty()) {
+    QList<StoredValue> values;
+    for (const QVariant &value : among)
+      values << StoredKeyValue(*keyFields[prefix], value);
+    const QString field = QuoteIdentifier(keyFields[prefix]->name);
+    // Seeking each value costs a fifth more than reading the rows of a run of them in
+    // key order: the rows are read between the smallest and the largest value, and the
+    // list only picks among them.
+    if (const auto span = SpanOf(values)) {
+      sourceBinds << span->first << span->second;
+      conditions << field + QStringLiteral(" BETWEEN ? AND ?");
+      conditions << u'+' + field + QStringLiteral(" IN (SELECT value FROM json_each(?))");
+    } else {
+      conditions << field + QStringLiteral(" IN (SELECT value FROM json_each(?))");
+    }
+    sourceBinds << JsonArrayOf(values);
+  }
+  const QString where =
+      conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+
+  Transaction transaction(*this);
+  // The scopes the copies go into: those of `to`, or, when it is shorter than a scope's
+  // key, those of the source rows with their key prefix replaced.
+  const int depth = ConnectionLocks::scopeDepth(table);
+  if (depth > 0) {
+    QSet<uint64_t> scopes;
+    if (toKey.size() > depth) {
+      for (const uint64_t scope : ConnectionLocks::scopesOf(toKey, depth))
+        scopes.insert(scope);
+    } else {
+      QStringList scopeFields;
+      for (int i = 0; i <= depth; ++i)
+        scopeFields << QuoteIdentifier(keyFields[i]->name);
+      Statement sources(impl_->connection, QStringLiteral("SELECT DISTINCT %1 FROM %2")
+                                               .arg(scopeFields.join(QStringLiteral(", ")),
+                                                    QuoteIdentifier(table.name)) +
+                                           where);
+      for (int i = 0; i < sourceBinds.size(); ++i)
+        sources.bind(i + 1, sourceBinds[i]);
+      while (sources.step()) {
+        QList<StoredValue> key = toKey;
+        for (int column = int(key.size()); column <= depth; ++column)
+          key << StoredOf(ColumnView(sources.get(), column));
+        for (const uint64_t scope : ConnectionLocks::scopesOf(key, depth))
+          scopes.insert(scope);
+      }
+    }
+    const QList<uint64_t> entered(scopes.begin(), scopes.end());
+    if (!impl_->locks.enterScopes(entered))
+      throw EngineError(ErrRecordLocked, EngineErrorText(ErrRecordLocked));
+    impl_->releaseAtTransactionEnd([impl = impl_.get(), entered] { impl->locks.leaveScopes(entered); });
+  }
+
+  QStringList columns;
+  QStringList values;
+  QList<StoredValue> binds;
+  for (const FieldDef &field : table.fields) {
+    if (field.type == FieldType::AutoInc)
+      continue;
+    columns << QuoteIdentifier(field.name);
+    const qsizetype keyPosition = keyFields.indexOf(&field);
+    if (keyPosition >= 0 && keyPosition < prefix) {
+      values << QStringLiteral("?");
+      binds << toKey[keyPosition];
+    } else {
+      values << QuoteIdentifier(field.name);
+    }
+  }
+  impl_->write(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1")
+                       .arg(QuoteIdentifier(table.name), columns.join(QStringLiteral(", ")),
+                            values.join(QStringLiteral(", "))) +
+                   where,
+               binds + sourceBinds, &table);
+  const int copied = sqlite3_changes(impl_->connection);
+  transaction.commit();
+  return copied;
 }
 
 bool Database::tableExists(const QString &tableOrFileName) const {

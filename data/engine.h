@@ -63,6 +63,18 @@ public:
   // ALTER TABLE); returns the number of rows changed.
   int execute(const QString &localSql);
 
+  // Between the transactions of a long run of writes: waits long enough for a process
+  // waiting to write to take the database. Outside a transaction only.
+  void letWaitingIn();
+
+  // Copies rows of a table as new rows in one statement: those whose primary key begins
+  // with the values `from` and, when `among` holds any, whose next key field holds one of
+  // them. Each copy's key begins with `to` instead; its AutoInc fields take fresh numbers.
+  // The copies' scopes are worked in as an insert of each would: ErrRecordLocked when
+  // another process owns one. Returns the number of rows copied.
+  int copyRows(const QString &tableOrFileName, const QVariantList &from, const QVariantList &to,
+               const QVariantList &among = {});
+
   // Table names match without regard to letter case; "attach.DB" names Attach.
   bool tableExists(const QString &tableOrFileName) const;
   QString tableName(const QString &tableOrFileName) const;  // canonical; ErrTableNotFound

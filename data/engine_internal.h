@@ -20,8 +20,12 @@ namespace db {
 
 // The database file of a data directory.
 inline constexpr const char *DatabaseFileName = "faultbk.sqlite";
-// How long a writer waits for a busy database before ErrBusy.
+// How long a writer waits for a busy database before ErrBusy, and how often it tries
+// again meanwhile: often, so that a long writer's short pauses let it in.
 inline constexpr int BusyTimeoutMs = 10000;
+inline constexpr int BusyRetryMs = 5;
+// Makes the connection wait for a busy database as above.
+void WaitWhenBusy(sqlite3 *connection);
 // Page cache of a connection, in kilobytes.
 inline constexpr int CacheSizeKb = 32768;
 
@@ -211,6 +215,9 @@ public:
   // whose texts come from the table definitions (never from values), so the set stays
   // small. Every user steps it within one call and resets it before returning.
   Statement &prepared(const QString &sql);
+  // Runs a prepared INSERT, UPDATE or DELETE with the values bound in order; the
+  // statement is reset whether it succeeds or not, so a refused write leaves it ready.
+  void write(const QString &sql, const QList<StoredValue> &binds, const TableDef *writtenTable);
   // The canonical name of a table, empty when there is none.
   QString findTableName(const QString &tableOrFileName) const;
   // The definition read from the schema; false when there is no such table.

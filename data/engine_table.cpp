@@ -60,8 +60,7 @@ private:
   void requireWritable(const char *what) const;
 
   Statement &prepared(const QString &sql);
-  // Runs an INSERT, UPDATE or DELETE with the values bound in order; the statement is
-  // reset whether it succeeds or not, so a refused write leaves it ready for the next.
+  // Runs an INSERT, UPDATE or DELETE of this table with the values bound in order.
   void write(const QString &sql, const QList<StoredValue> &binds);
   // Runs "SELECT rowid, fields FROM table <clause>" with the values bound in order;
   // the first row, if any.
@@ -154,16 +153,7 @@ Statement &Table::Cursor::prepared(const QString &sql) {
 }
 
 void Table::Cursor::write(const QString &sql, const QList<StoredValue> &binds) {
-  Statement &statement = prepared(sql);
-  for (int i = 0; i < binds.size(); ++i)
-    statement.bind(i + 1, binds[i]);
-  try {
-    statement.step(&definition_);
-  } catch (...) {
-    statement.reset();
-    throw;
-  }
-  statement.reset();
+  impl_.write(sql, binds, &definition_);
 }
 
 bool Table::Cursor::fetch(const QString &clause, const QList<StoredValue> &binds, Row &row) {

@@ -14,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QMap>
 #include <QSet>
 
@@ -360,12 +359,11 @@ auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStor
 }
 
 // Copies of many defects, each whole, written in transactions of about BatchMs each:
-// few commits to wait for, and between them a pause long enough for a waiting station
-// (whose busy wait polls at most every 100 ms) to take the database and write.
+// few commits to wait for, and between them a pause for a waiting station to take the
+// database and write.
 class CopyBatches {
 public:
   static constexpr qint64 BatchMs = 750;
-  static constexpr unsigned long PauseMs = 110;
 
   CopyBatches(const std::shared_ptr<db::Database> &database, const AttachmentStore &store)
       : database_(database), store_(store) {}
@@ -377,8 +375,8 @@ public:
   CopyBatches(const CopyBatches &) = delete;
   CopyBatches &operator=(const CopyBatches &) = delete;
 
-  // One defect family in a savepoint of the batch. An engine error undoes that family,
-  // commits the families before it and passes on.
+  // One unit (a defect family, or a run of them) in a savepoint of the batch. An engine
+  // error undoes that unit, commits the units before it and passes on.
   template <typename Write>
   void copy(Write write) {
     if (!transaction_) {
@@ -402,7 +400,7 @@ public:
     warnings_ << files.warnings;
     if (started_.elapsed() >= BatchMs) {
       finish();
-      QThread::msleep(PauseMs);
+      database_->letWaitingIn();
     }
   }
 
@@ -453,13 +451,41 @@ QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, cons
   return defects;
 }
 
+// The tables whose rows a run of new defect families copies by statement.
+const QStringList StatementCopiedTables = DefectRecordTables + QStringList{QStringLiteral("CustDef"),
+                                                                           QStringLiteral("DefChgs")};
+
+// Defect families of the source program that the target program has no rows of, copied
+// under the same numbers: one statement a table for the whole run, then row by row the
+// attachments (each with a stored file of its own) and the groups (with the target
+// release's group headers), which only some defects have.
+void CopyNewFamilies(const std::shared_ptr<db::Database> &database, ProgramRows &source, TargetTables &tables,
+                     const ReleaseKey &target, const QString &program, const QList<qint64> &numbers,
+                     const AttachmentStore &store, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "CopyNewFamilies");
+  const DefectKey &from = source.key();
+  const QVariantList among(numbers.begin(), numbers.end());
+  for (const QString &table : StatementCopiedTables)
+    database->copyRows(table, {from.product, from.release, program}, {target.product, target.release, program},
+                       among);
+  for (const qint64 number : numbers) {
+    source.select(number);
+    const DefectKey copy{target.product, target.release, program, number};
+    CopyAttachments(database, source, tables, copy, store, files, false);
+    CopyGroups(database, source, tables, copy, false);
+  }
+}
+
 // A program copied under the caller's locks: its record and rules, then, when asked,
-// its defects, each whole, through `batches`. `beforeDefect` false stops before that
-// defect; the answer is then false.
+// its defects, each whole, through `batches`. `beforeDefects(n)` is told before the next
+// n defects; false stops there, and the answer is then false.
 bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
                         const ReleaseKey &target, const QString &program, bool withDefects,
-                        const DefectCopyRules &rules, CopyBatches &batches, const std::function<bool()> &beforeDefect) {
+                        const DefectCopyRules &rules, CopyBatches &batches,
+                        const std::function<bool(int)> &beforeDefects) {
   TRACE_ROUTINE("bugsubs", "CopyProgramWritten");
+  // Few enough defects that a run is a small part of a batch and a cancel is soon seen.
+  constexpr qsizetype RunLength = 500;
   batches.copy([&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
   if (!withDefects)
     return true;
@@ -468,14 +494,37 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   TargetDefects known(database, {target.product, target.release, program});
   ProgramRows rows(database, {source.product, source.release, program});
   TargetTables tables(database);
-  for (const qint64 number : ProgramDefects(database, source, program)) {
-    if (!beforeDefect())
+  const QList<qint64> numbers = ProgramDefects(database, source, program);
+  for (qsizetype next = 0; next < numbers.size();) {
+    // Defects that keep their numbers and replace nothing go by statement, a run at a
+    // time; the others one by one.
+    QList<qint64> run;
+    while (!rules.renumber && next < numbers.size() && run.size() < RunLength && !known.has(numbers[next]))
+      run << numbers[next++];
+    if (!run.isEmpty()) {
+      if (!beforeDefects(int(run.size())))
+        return false;
+      batches.copy([&](CopiedFiles &files) {
+        CopyNewFamilies(database, rows, tables, target, program, run, rules.store, files);
+      });
+      for (const qint64 number : run)
+        known.add(number);
+      continue;
+    }
+    if (!beforeDefects(1))
       return false;
-    rows.select(number);
+    rows.select(numbers[next++]);
     batches.copy(
         [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
   }
   return true;
+}
+
+// Tells the progress of the next `count` defects: whether to go on.
+bool TellProgress(const CopyProgress &progress, int &done, int count, int total) {
+  const bool goOn = !progress || progress(done, total);
+  done += count;
+  return goOn;
 }
 
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
@@ -561,7 +610,7 @@ CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const Rele
     int done = 0;
     CopyBatches batches(database, rules.store);
     const bool whole = CopyProgramWritten(database, source, target, program, withDefects, rules, batches,
-                                          [&] { return !progress || progress(done++, total); });
+                                          [&](int count) { return TellProgress(progress, done, count, total); });
     batches.finish();
     if (progress && whole)
       progress(total, total);
@@ -605,7 +654,7 @@ CopyResult CopyPrograms(const std::shared_ptr<db::Database> &database, const Rel
     CopyBatches batches(database, rules.store);
     for (const QString &program : programs) {
       if (!CopyProgramWritten(database, source, target, program, withDefects, rules, batches,
-                              [&] { return !progress || progress(done++, total); })) {
+                              [&](int count) { return TellProgress(progress, done, count, total); })) {
         batches.finish();
         return CopyResult::Cancelled;
       }

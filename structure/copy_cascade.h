@@ -8,8 +8,10 @@
 //     defects go). A lock held elsewhere changes nothing and shows the engine's message.
 //  3. Writes: each defect family whole or not at all. One defect is one transaction; a
 //     program or release copy writes whole families in transactions of under a second
-//     with a pause between them, so another station waits well under 2 s. An engine
-//     error rolls that defect back and stops the command; those before it stay.
+//     with a pause between them, so another station waits well under 2 s. Families the
+//     target lacks go by statement, a run of them at a time; the others one by one. An
+//     engine error rolls that run or defect back and stops the command; those before
+//     it stay.
 //  4. Files: an attachment copy gets a stored file of its own, made before the commit
 //     and removed if the transaction rolls back; the stored files of an overwritten
 //     defect are removed after the commit, under the attachment store's rules.
@@ -85,8 +87,8 @@ enum class CopyResult { Copied, Refused, Cancelled };
 using CopyProgress = std::function<bool(int done, int total)>;
 
 // Copies the program record and its notification rules, replacing the target's, and
-// when asked every defect of the program, defect by defect. A cancel keeps the defects
-// copied so far, each whole.
+// when asked every defect of the program. The progress is told before each run of
+// defects or single defect; a cancel keeps the defects copied so far, each whole.
 CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const ReleaseKey &source,
                        const ReleaseKey &target, const QString &program, bool withDefects,
                        const DefectCopyRules &rules, const CopyProgress &progress = {});

@@ -263,6 +263,47 @@ TEST_F(TableTest, AutoIncFieldsGetOneMoreThanTheHighest) {
   EXPECT_TRUE(history.findKey({Product, QString(), QString(), 1}));
 }
 
+TEST_F(TableTest, CopiedRowsTakeTheNewKeyPrefixAndFreshAutoIncNumbersOnlyForTheNumbersAsked) {
+  Table history(database, QStringLiteral("DefChgs"));
+  history.open();
+  for (const int defect : {1, 2, 3}) {
+    history.insert();
+    history.setValue(QStringLiteral("Product"), Product);
+    history.setValue(QStringLiteral("Release"), Release);
+    history.setValue(QStringLiteral("Program"), Program);
+    history.setValue(QStringLiteral("Defect"), defect);
+    history.setValue(QStringLiteral("TransactionID"), QStringLiteral("T%1").arg(defect));
+    history.setValue(QStringLiteral("UpdateTime"), QDateTime(QDate(2024, 1, defect), QTime(3, 4, 5)));
+    history.post();
+  }
+  EXPECT_EQ(database->copyRows(QStringLiteral("defchgs.db"), {Product, Release, Program},
+                               {Product, QStringLiteral("2.0"), QStringLiteral("other.exe")}, {3, 1, 7}),
+            2);
+  Query copies(database, QStringLiteral("Select * from DefChgs where Release = '2.0' order by Defect"));
+  copies.open();
+  QStringList seen;
+  for (; !copies.eof(); copies.next())
+    seen << QStringLiteral("%1 %2 %3 %4 %5")
+                .arg(copies.asString(QStringLiteral("Program")), copies.asString(QStringLiteral("Defect")),
+                     copies.asString(QStringLiteral("TransactionID")),
+                     copies.asDate(QStringLiteral("UpdateTime")).toString(Qt::ISODate),
+                     copies.asString(QStringLiteral("UniqueID")));
+  EXPECT_EQ(seen, QStringList({"other.exe 1 T1 2024-01-01 4", "other.exe 3 T3 2024-01-03 5"}));
+  EXPECT_EQ(database->recordLockCount(QStringLiteral("DefChgs")), 0);
+  // A copy onto a key that is there already is a key violation, and copies nothing.
+  Table defects(database, QStringLiteral("Defect"));
+  defects.open();
+  addDefect(defects, 1);
+  addDefect(defects, 2);
+  const QVariantList target{Product, QStringLiteral("2.0"), Program};
+  EXPECT_EQ(database->copyRows(QStringLiteral("Defect"), {Product, Release, Program}, target, {1}), 1);
+  EXPECT_EQ(errorCode([&] { database->copyRows(QStringLiteral("Defect"), {Product, Release, Program}, target); }),
+            ErrKeyViolation);
+  Query count(database, QStringLiteral("Select Count(*) as Copies from Defect where Release = '2.0'"));
+  count.open();
+  EXPECT_EQ(count.asInteger(QStringLiteral("Copies")), 1);
+}
+
 TEST_F(TableTest, EditLocksTheRecordAgainstAnotherDataSetOfThisProcess) {
   Table first(database, QStringLiteral("defect.db"));
   first.open();

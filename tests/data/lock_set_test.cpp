@@ -71,13 +71,13 @@ TEST_F(LockSetTest, WhatAnotherStationsSetHoldsStandsAgainstEditsInsertsStatemen
   struct Case {
     QStringList held;  // the other station's lock command
     QString editRelease1Editor, editRelease1Viewer, editRelease2Editor, insertRelease1Editor, deleteEditorRows,
-        takeRelease1, takeViewer;
+        copyRelease2Into1, copyEditorIntoViewer, takeRelease1, takeViewer;
   };
   const QString ok = QStringLiteral("ok");
   const QList<Case> cases{
-      {{"lock", "release", "Acme", "1.0"}, Locked, Locked, ok, Locked, Locked, Locked, Locked},
-      {{"lock", "program", "Acme", "1.0", "Editor"}, Locked, ok, ok, Locked, Locked, Locked, ok},
-      {{"lock", "record", "Defect", "Acme", "1.0", "Editor", "1"}, Locked, ok, ok, ok, Locked, Locked, ok},
+      {{"lock", "release", "Acme", "1.0"}, Locked, Locked, ok, Locked, Locked, Locked, Locked, Locked, Locked},
+      {{"lock", "program", "Acme", "1.0", "Editor"}, Locked, ok, ok, Locked, Locked, Locked, ok, Locked, ok},
+      {{"lock", "record", "Defect", "Acme", "1.0", "Editor", "1"}, Locked, ok, ok, ok, Locked, ok, ok, Locked, ok},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.held.join(QLatin1Char(' ')).toStdString());
@@ -94,6 +94,17 @@ TEST_F(LockSetTest, WhatAnotherStationsSetHoldsStandsAgainstEditsInsertsStatemen
     // Every program named Editor: the rows of release 2.0 must not go alone either.
     EXPECT_EQ(tryHere([&] { database->execute(QStringLiteral("DELETE FROM Defect WHERE Program = 'Editor'")); }),
               c.deleteEditorRows);
+    EXPECT_EQ(defectCount(), 3);
+    // Copies by statement go where their keys say: release 2.0's Editor defect into
+    // 1.0's Editor program, 1.0's Editor defect into its Viewer program.
+    const auto copied = [&](const QVariantList &from, const QVariantList &to) {
+      return tryHere([&] {
+        Database::Transaction transaction(*database);
+        database->copyRows(QStringLiteral("Defect"), from, to);
+      });
+    };
+    EXPECT_EQ(copied({"Acme", "2.0"}, {"Acme", "1.0"}), c.copyRelease2Into1);
+    EXPECT_EQ(copied({"Acme", "1.0", "Editor"}, {"Acme", "1.0", "Viewer"}), c.copyEditorIntoViewer);
     EXPECT_EQ(defectCount(), 3);
     EXPECT_EQ(tryHere([&] { LockSet(*database).addRelease(QStringLiteral("Acme"), QStringLiteral("1.0")); }),
               c.takeRelease1);

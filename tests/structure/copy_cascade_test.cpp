@@ -229,7 +229,8 @@ TEST_F(CopyCascadeTest, CopyProgramReplacesTheTargetProgramWithItsRulesAndDefect
                           return true;
                         }),
             CopyResult::Copied);
-  EXPECT_EQ(told, QList<int>({0, 2, 1, 2, 2, 2}));
+  // Neither number is in the target: both go as one run, told before it and at the end.
+  EXPECT_EQ(told, QList<int>({0, 2, 2, 2}));
   EXPECT_EQ(first("Select Description from Program where Release = '3.0' and Program = 'App.exe'"), "Main");
   EXPECT_EQ(first("Select Status from Notify where Release = '3.0' and Program = 'App.exe'"), "Fixed");
   EXPECT_EQ(count("Select Count(*) from Notify where Release = '3.0'"), 1);
@@ -241,12 +242,29 @@ TEST_F(CopyCascadeTest, CopyProgramReplacesTheTargetProgramWithItsRulesAndDefect
 }
 
 TEST_F(CopyCascadeTest, CopyProgramStopsBetweenDefectsOnCancelEachDefectWhole) {
-  seedDefect(Source);
-  seedDefect({"Tracker", "2.0", "App.exe", 2});
-  EXPECT_EQ(CopyProgram(database, From, To, "App.exe", true, rules, [](int done, int) { return done < 1; }),
+  // Number 2 is in the target already: it splits the copy into defect 1, the
+  // replacement of 2, and defect 3.
+  for (const qint64 number : {1, 2, 3})
+    seedDefect({"Tracker", "2.0", "App.exe", number});
+  seedDefect({"Tracker", "3.0", "App.exe", 2}, {.summary = "Kept in the target"});
+  QList<int> told;
+  EXPECT_EQ(CopyProgram(database, From, To, "App.exe", true, rules,
+                        [&](int done, int) {
+                          told << done;
+                          return done < 1;
+                        }),
             CopyResult::Cancelled);
+  EXPECT_EQ(told, QList<int>({0, 1}));
   EXPECT_EQ(rows(Existing), Copied);
-  EXPECT_EQ(rows({"Tracker", "3.0", "App.exe", 2}), None);
+  EXPECT_EQ(first("Select Summary from Defect where Release = '3.0' and Defect = 2"), "Kept in the target");
+  EXPECT_EQ(rows({"Tracker", "3.0", "App.exe", 3}), None);
+
+  EXPECT_EQ(CopyProgram(database, From, To, "App.exe", true, rules), CopyResult::Copied);
+  RowCounts replaced = Copied;
+  replaced["CallHdr"] = 1;  // the replaced defect's calls stay
+  for (const qint64 number : {1, 2, 3})
+    EXPECT_EQ(rows({"Tracker", "3.0", "App.exe", number}), number == 2 ? replaced : Copied) << number;
+  EXPECT_EQ(first("Select Summary from Defect where Release = '3.0' and Defect = 2"), "Crashes on start");
 }
 
 TEST_F(CopyCascadeTest, CopyProgramRefusedByNameLeavesTheTargetAlone) {
