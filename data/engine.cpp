@@ -254,9 +254,12 @@ void DatabaseImpl::claimRowsOf(const TableDef &table, const QString &rowConditio
     QList<StoredValue> key;
     for (int column = 0; column < keyFields.size(); ++column)
       key << StoredOf(ColumnView(rows.get(), column));
-    positions << RecordLockFile::position(table.name, key);
-    for (const uint64_t scope : ConnectionLocks::scopesOf(key, depth))
+    const QList<uint64_t> rowScopes = ConnectionLocks::scopesOf(key, depth);
+    for (const uint64_t scope : rowScopes)
       scopes.insert(scope);
+    // A row of a release or program this process owns is held already.
+    if (std::none_of(rowScopes.begin(), rowScopes.end(), [this](uint64_t scope) { return locks.ownsScope(scope); }))
+      positions << RecordLockFile::position(table.name, key);
   }
   const QList<uint64_t> entered(scopes.begin(), scopes.end());
   if (!locks.enterScopes(entered))

@@ -171,6 +171,9 @@ public:
   void leaveScopes(const QList<uint64_t> &scopes);
   // Owns a scope (Exclusive): false when another process works in it or owns it.
   bool takeScope(uint64_t scope);
+  // Whether a lock set of this connection owns the scope: no other process has a record
+  // of it in edit, nor can take one.
+  bool ownsScope(uint64_t scope) const { return scopes_.value(scope).lockSets > 0; }
   void releaseScope(uint64_t scope);
 
 private:

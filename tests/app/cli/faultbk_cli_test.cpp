@@ -647,11 +647,13 @@ TEST_F(FaultbkCliCopyTest, RefusalsPrintOneLineAndChangeNothing) {
   }
 }
 
-// Killed while it copies a program defect by defect, the copy leaves every defect of
-// the target either whole or absent.
+// Killed while it copies a program, the copy leaves every defect of the target either
+// wholly copied, wholly as it was, or absent.
 TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbsent) {
-  // Enough that the copy is still at work after its first batches are committed.
-  constexpr int Defects = 20000;
+  // Every even number is in the target already, so the copy alternates between
+  // replacing a defect and copying one: slow enough to be still at work after its
+  // first batches are committed.
+  constexpr int Defects = 10000;
   {
     db::Database::Transaction transaction(*database);
     for (int n = 1; n <= Defects; ++n) {
@@ -660,27 +662,41 @@ TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbse
         insert("DefChgs", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", n},
                            {"TransactionID", change}, {"FieldChanged", "Status"}});
     }
+    QVariantList evens;
+    for (int n = 2; n <= Defects; n += 2)
+      evens << n;
+    for (const char *table : {"Program", "Defect", "Origin", "Workarnd", "Correct", "DefChgs"})
+      database->copyRows(table, {"Tracker", "2.0", "App.exe"}, {"Tracker", "3.0", "App.exe"},
+                         QString(table) == "Program" ? QVariantList{} : evens);
+    database->execute("UPDATE Defect SET Summary = 'Old' WHERE Release = '3.0'");
+    database->execute("UPDATE Origin SET Technician = 'Old' WHERE Release = '3.0'");
     transaction.commit();
   }
+  const auto copiedDefects = [&] { return count("Select Count(*) from Defect where Release = '3.0' and Summary = 'Crash'"); };
   QProcess copy;
-  copy.start(QStringLiteral(FAULTBK_CLI), arguments({"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0"}));
+  copy.start(QStringLiteral(FAULTBK_CLI),
+             arguments({"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0", "--overwrite"}));
   ASSERT_TRUE(copy.waitForStarted());
   QElapsedTimer waited;
   waited.start();
-  while (inTarget("Defect") == 0 && copy.state() == QProcess::Running && waited.elapsed() < 60000)
+  while (copiedDefects() == 0 && copy.state() == QProcess::Running && waited.elapsed() < 60000)
     QThread::msleep(20);
   copy.kill();
   copy.waitForFinished();
-  const int copied = inTarget("Defect");
+  const int copied = copiedDefects();
   EXPECT_GT(copied, 0);
   EXPECT_LT(copied, Defects) << "the copy ended before it was killed";
-  // Each copied defect has its records and its history; nothing else is there.
-  EXPECT_EQ(inTarget("Origin"), copied);
-  EXPECT_EQ(inTarget("Workarnd"), copied);
-  EXPECT_EQ(inTarget("Correct"), copied);
-  EXPECT_EQ(inTarget("DefChgs"), 2 * copied);
-  EXPECT_EQ(count("Select Count(*) from Origin o where Release = '3.0' and not exists (Select * from Defect d where "
-                  "d.Release = '3.0' and d.Defect = o.Defect)"),
+  // Each defect there has its records and its history, all of the copy or all as it was.
+  const int defects = inTarget("Defect");
+  EXPECT_EQ(inTarget("Origin"), defects);
+  EXPECT_EQ(inTarget("Workarnd"), defects);
+  EXPECT_EQ(inTarget("Correct"), defects);
+  EXPECT_EQ(inTarget("DefChgs"), 2 * defects);
+  EXPECT_EQ(count("Select Count(*) from Defect d, Origin o where d.Release = '3.0' and o.Release = '3.0' and "
+                  "o.Defect = d.Defect and (d.Summary = 'Old') <> (o.Technician = 'Old')"),
+            0);
+  EXPECT_EQ(count("Select Count(*) from DefChgs c where Release = '3.0' and not exists (Select * from Defect d where "
+                  "d.Release = '3.0' and d.Defect = c.Defect)"),
             0);
 }
 
