@@ -167,19 +167,6 @@ void CopyDefectRows(TargetTables &tables, const QString &table, SourceRows &sour
   source.forEach(table, [&](const db::DataSet &row) { eachCopied(row, tables[table]); });
 }
 
-// Deletes the target defect whole, inside the caller's transaction: its four records
-// and its rows below (its calls stay, as with a deletion). The stored files its
-// attachments named are left for removal after the commit.
-void DeleteTargetDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key, CopiedFiles &files) {
-  TRACE_ROUTINE("bugsubs", "DeleteTargetDefect");
-  for (const QString &table : DefectRecordTables)
-    DeleteDetailRelatedRecords(database, table, key);
-  files.released << DeleteAttachments(database, key);
-  DeleteGroupDtl(database, key);
-  DeleteCustDefects(database, key);
-  DeleteHistory(database, key);
-}
-
 // The defect numbers of a target program with a row in any table of a defect, read
 // once while the program is held whole: a copy to a number not among them has nothing
 // to replace, which spares it a deletion in every table.
@@ -318,7 +305,7 @@ std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, 
   }
   // Replaced whole, so that no record of the old defect stays beside the copy.
   if (!rules.renumber && MayHoldRows(known, copy.defect))
-    DeleteTargetDefect(database, copy, files);
+    files.released << DeleteDefectRows(database, copy);
   copy.defect = *CopyDefect(database, QStringLiteral("Defect"), source, tables, copy, rules.renumber, rules.numbering);
   // Not renumbering, the old defect's rows went above.
   const bool targetHasRows = rules.renumber && MayHoldRows(known, copy.defect);
@@ -527,10 +514,6 @@ bool TellProgress(const CopyProgress &progress, int &done, int count, int total)
   return goOn;
 }
 
-void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
-  for (const QString &table : DefectRecordTables)
-    locks.addRecord(table, KeyValues(key));
-}
 
 // One defect copied as one unit under the caller's locks. A program the target lacks
 // comes with it when the defect keeps its program's name.

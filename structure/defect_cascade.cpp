@@ -14,8 +14,6 @@
 #include <QFileInfo>
 
 #include <functional>
-#include <optional>
-#include <vector>
 
 namespace {
 
@@ -28,56 +26,6 @@ const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("O
 const QStringList MovedRowTables{QStringLiteral("Attach"), QStringLiteral("Groups"), QStringLiteral("CustDef"),
                                  QStringLiteral("DefChgs"), QStringLiteral("CallHdr")};
 
-
-// The existing ones of a defect's four records, each held in edit on a handle of its
-// own, and so locked for every other station and data set until it is deleted, re-keyed
-// and committed, or let go with the handle.
-class HeldRecords {
-public:
-  HeldRecords(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
-    TRACE_ROUTINE("bugsubs", "HeldRecords.Create");
-    for (const QString &table : DefectRecordTables) {
-      auto record = std::make_unique<db::Table>(database, table);
-      record->open();
-      if (!record->findKey(KeyValues(key)))
-        continue;
-      record->edit();
-      held_.push_back(std::move(record));
-    }
-  }
-
-  void deleteAll() {
-    TRACE_ROUTINE("bugsubs", "HeldRecords.deleteAll");
-    for (const auto &record : held_)
-      record->deleteRecord();
-  }
-
-  void rekey(const DefectKey &to) {
-    TRACE_ROUTINE("bugsubs", "HeldRecords.rekey");
-    const QVariantList values = KeyValues(to);
-    for (const auto &record : held_) {
-      for (int i = 0; i < KeyFields.size(); ++i)
-        record->setValue(KeyFields[i], values[i]);
-      record->post();
-    }
-  }
-
-private:
-  std::vector<std::unique_ptr<db::Table>> held_;
-};
-
-// Deletes a held defect with its rows, inside the caller's transaction; the stored
-// files its attachments named are returned for removal after the commit.
-QStringList DeleteHeldDefect(const std::shared_ptr<db::Database> &database, HeldRecords &records,
-                             const DefectKey &key) {
-  TRACE_ROUTINE("bugsubs", "DeleteHeldDefect");
-  records.deleteAll();
-  QStringList storageFiles = DeleteAttachments(database, key);
-  DeleteGroupDtl(database, key);
-  DeleteCustDefects(database, key);
-  DeleteHistory(database, key);
-  return storageFiles;
-}
 
 void MoveDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
                               const DefectKey &from, const DefectKey &to) {
@@ -127,12 +75,29 @@ bool RunWhole(const std::shared_ptr<db::Database> &database, const std::function
   return true;
 }
 
+void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
+  for (const QString &table : DefectRecordTables)
+    locks.addRecord(table, KeyValues(key));
+}
+
+QStringList DeleteDefectRows(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugsubs", "DeleteDefectRows");
+  for (const QString &table : DefectRecordTables)
+    DeleteDetailRelatedRecords(database, table, key);
+  QStringList storageFiles = DeleteAttachments(database, key);
+  DeleteGroupDtl(database, key);
+  DeleteCustDefects(database, key);
+  DeleteHistory(database, key);
+  return storageFiles;
+}
+
 bool DeleteDetail(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
   TRACE_ROUTINE("bugsubs", "DeleteDetail");
   return RunWhole(database, [&] {
-    HeldRecords records(database, key);
+    db::LockSet locks(*database);
+    LockDefectRecords(locks, key);
     db::Database::Transaction transaction(*database);
-    const QStringList storageFiles = DeleteHeldDefect(database, records, key);
+    const QStringList storageFiles = DeleteDefectRows(database, key);
     transaction.commit();
     return storageFiles;
   });
@@ -158,16 +123,18 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
     return false;
 
   return RunWhole(database, [&] {
-    HeldRecords source(database, from);
-    std::optional<HeldRecords> target;
-    if (overwrite)
-      target.emplace(database, to);
+    db::LockSet locks(*database);
+    LockDefectRecords(locks, from);
+    LockDefectRecords(locks, to);
+    // Gone since it was chosen: the overwrite would delete the target for nothing.
+    if (!DefectExists(database, from))
+      throw db::EngineError(db::ErrNoCurrentRecord, QStringLiteral("Defect #") + QString::number(from.defect) +
+                                                        QStringLiteral(" was deleted by another user."));
     db::Database::Transaction transaction(*database);
     QStringList storageFiles;
-    if (target)
-      storageFiles = DeleteHeldDefect(database, *target, to);
-    source.rekey(to);
-    for (const QString &table : MovedRowTables)
+    if (overwrite)
+      storageFiles = DeleteDefectRows(database, to);
+    for (const QString &table : DefectRecordTables + MovedRowTables)
       MoveDetailRelatedRecords(database, table, from, to);
     AddMissingGroupHeaders(database, to);
     transaction.commit();

@@ -5,9 +5,9 @@
 //
 // DeleteDetail and MoveDefect run in phases:
 //  1. Questions (a move only), answered before anything is locked or written.
-//  2. Locks: every existing one of the four records of the defect (and of the defect a
-//     move overwrites) is put into edit on a handle of its own, so no other station and
-//     no other data set can edit it. A lock held elsewhere changes nothing.
+//  2. Locks: the four records of the defect (and of the defect a move overwrites) are
+//     taken into one lock set, so no other station can edit them. A lock held
+//     elsewhere changes nothing.
 //  3. Writes: all in one transaction, while the locks are held; an engine error rolls
 //     every row back.
 //  4. Files: once committed, the stored attachment files that no row names any more are
@@ -24,6 +24,7 @@
 
 namespace db {
 class Database;
+class LockSet;
 }
 
 // Deletes one defect and everything below it; its CallHdr rows stay. True when done.
@@ -37,6 +38,13 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
 
 // The parts of a defect's deletion, for routines that run them inside a transaction of
 // their own and remove the stored files after its commit.
+
+// Takes the defect's four records into the lock set.
+void LockDefectRecords(db::LockSet &locks, const DefectKey &key);
+// Deletes the defect whole, inside the caller's transaction and under its locks: its
+// four records and its rows below (its calls stay). The stored files its attachments
+// named, for removal after the commit.
+QStringList DeleteDefectRows(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
 // The delete statement on one defect's rows of a table ("groups", "custdef"...).
 void DeleteDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,

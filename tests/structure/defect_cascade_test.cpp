@@ -162,6 +162,24 @@ TEST_F(DefectCascadeTest, OverwriteYesReplacesTheTargetWhole) {
   EXPECT_TRUE(QFile::exists(sourceCopy));
 }
 
+// A source another station deleted while the overwrite question was up: the target
+// stays as it was.
+TEST_F(DefectCascadeTest, ASourceGoneWhileTheQuestionWasUpLeavesTheTargetWhole) {
+  seedDefect(Source);
+  seedDefect(Existing, {.summary = "Already there"});
+  ui.whileNextAsked([&] { database->execute("DELETE FROM Defect" + where(Source)); });
+  ui.queueAnswer(AskYes);
+
+  EXPECT_FALSE(MoveDefect(database, Source, Existing));
+  EXPECT_EQ(rows(Existing), Full);
+  EXPECT_EQ(first("Select Summary from Defect" + where(Existing)), "Already there");
+  RowCounts rest = Full;  // what the other station's delete left: nothing of it moved
+  rest["Defect"] = 0;
+  EXPECT_EQ(rows(Source), rest);
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[1].text, "Defect #1 was deleted by another user.");
+}
+
 // Two calls that share a CallID (as an import can leave them) make the re-key of
 // CallHdr fail after the target defect was deleted: everything comes back.
 TEST_F(DefectCascadeTest, AnEngineErrorHalfWayUndoesTheWholeMove) {

@@ -1,5 +1,7 @@
 #include "tests/support/scripted_ui_services.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 ScriptedUiServices::~ScriptedUiServices() {
@@ -62,8 +64,14 @@ void ScriptedUiServices::error(const QString &text) {
   messages_.push_back({MessageKind::Error, text, AskOk});
 }
 
+void ScriptedUiServices::whileNextAsked(std::function<void()> action) {
+  whileAsked_ = std::move(action);
+}
+
 int ScriptedUiServices::ask(const QString &text, int buttons, MessageKind kind, const QString &caption) {
   messages_.push_back({kind, text, buttons, caption});
+  if (whileAsked_)
+    std::exchange(whileAsked_, {})();
   if (answers_.empty()) {
     ADD_FAILURE() << "The question \"" << text.toStdString() << "\" came with no answer queued.";
     return (buttons & AskCancel) ? AskCancel : AskNo;

@@ -6,6 +6,7 @@
 #include "app/base/ui_services.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 struct ShownMessage {
@@ -35,6 +36,8 @@ public:
 
   // The answer to the next question (AskYes...).
   void queueAnswer(int button);
+  // What happens elsewhere while the next question is up, before it is answered.
+  void whileNextAsked(std::function<void()> action);
   // The result of the next folder, open or save dialog: a path, or empty for Cancel.
   void queueDialogResult(const QString &path);
   // The files chosen in the next dialog that takes several; empty for Cancel.
@@ -79,6 +82,7 @@ private:
   std::vector<ShownInput> inputs_;
   std::vector<BeepKind> beeps_;
   std::deque<int> answers_;
+  std::function<void()> whileAsked_;
   std::deque<QStringList> dialogResults_;
   QStringList openedDocuments_;
   std::deque<std::optional<QString>> texts_;
