@@ -176,15 +176,20 @@ public:
     for (const QString &table : DefectRecordTables + DefectRowTables) {
       db::Query numbers(database, QStringLiteral("Select Defect from ") + table + ProgramCondition(program));
       numbers.open();
-      for (; !numbers.eof(); numbers.next())
+      for (; !numbers.eof(); numbers.next()) {
         numbers_.insert(numbers.asInteger(QStringLiteral("Defect")));
+        if (table == QLatin1String("Attach"))
+          attached_.insert(numbers.asInteger(QStringLiteral("Defect")));
+      }
     }
   }
   bool has(qint64 defect) const { return numbers_.contains(defect); }
+  bool hasAttachments(qint64 defect) const { return attached_.contains(defect); }
   void add(qint64 defect) { numbers_.insert(defect); }
 
 private:
   QSet<qint64> numbers_;
+  QSet<qint64> attached_;
 };
 
 // Whether the target may hold rows of `defect`; without a reading, it may.
@@ -442,22 +447,35 @@ QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, cons
 const QStringList StatementCopiedTables = DefectRecordTables + QStringList{QStringLiteral("CustDef"),
                                                                            QStringLiteral("DefChgs")};
 
-// Defect families of the source program that the target program has no rows of, copied
-// under the same numbers: one statement a table for the whole run, then row by row the
-// attachments (each with a stored file of its own) and the groups (with the target
-// release's group headers), which only some defects have.
-void CopyNewFamilies(const std::shared_ptr<db::Database> &database, ProgramRows &source, TargetTables &tables,
-                     const ReleaseKey &target, const QString &program, const QList<qint64> &numbers,
-                     const AttachmentStore &store, CopiedFiles &files) {
-  TRACE_ROUTINE("bugsubs", "CopyNewFamilies");
+// A run of defect families of the source program copied under the same numbers: the
+// target's defects of those numbers deleted whole (their calls stay) and the copies
+// made by one statement a table for the whole run, then row by row the attachments
+// (each with a stored file of its own) and the groups (with the target release's group
+// headers), which only some defects have.
+void CopyFamilyRun(const std::shared_ptr<db::Database> &database, ProgramRows &source, TargetTables &tables,
+                   const ReleaseKey &target, const QString &program, const QList<qint64> &numbers,
+                   const TargetDefects &known, const AttachmentStore &store, CopiedFiles &files) {
+  TRACE_ROUTINE("bugsubs", "CopyFamilyRun");
+  const ProgramKey to{target.product, target.release, program};
+  QStringList replaced;
+  for (const qint64 number : numbers) {
+    if (!known.has(number))
+      continue;
+    replaced << QString::number(number);
+    if (known.hasAttachments(number))
+      files.released << DeleteAttachments(database, {to.product, to.release, to.program, number});
+  }
+  if (!replaced.isEmpty())
+    for (const QString &table : StatementCopiedTables + QStringList{QStringLiteral("Groups")})
+      database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition(to) +
+                        QStringLiteral(" and Defect in (") + replaced.join(u',') + u')');
   const DefectKey &from = source.key();
   const QVariantList among(numbers.begin(), numbers.end());
   for (const QString &table : StatementCopiedTables)
-    database->copyRows(table, {from.product, from.release, program}, {target.product, target.release, program},
-                       among);
+    database->copyRows(table, {from.product, from.release, program}, {to.product, to.release, to.program}, among);
   for (const qint64 number : numbers) {
     source.select(number);
-    const DefectKey copy{target.product, target.release, program, number};
+    const DefectKey copy{to.product, to.release, to.program, number};
     CopyAttachments(database, source, tables, copy, store, files, false);
     CopyGroups(database, source, tables, copy, false);
   }
@@ -482,27 +500,24 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   ProgramRows rows(database, {source.product, source.release, program});
   TargetTables tables(database);
   const QList<qint64> numbers = ProgramDefects(database, source, program);
-  for (qsizetype next = 0; next < numbers.size();) {
-    // Defects that keep their numbers and replace nothing go by statement, a run at a
-    // time; the others one by one.
-    QList<qint64> run;
-    while (!rules.renumber && next < numbers.size() && run.size() < RunLength && !known.has(numbers[next]))
-      run << numbers[next++];
-    if (!run.isEmpty()) {
-      if (!beforeDefects(int(run.size())))
+  if (rules.renumber) {
+    // Each copy takes the next free number of its scope: one by one.
+    for (const qint64 number : numbers) {
+      if (!beforeDefects(1))
         return false;
-      batches.copy([&](CopiedFiles &files) {
-        CopyNewFamilies(database, rows, tables, target, program, run, rules.store, files);
-      });
-      for (const qint64 number : run)
-        known.add(number);
-      continue;
+      rows.select(number);
+      batches.copy(
+          [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
     }
-    if (!beforeDefects(1))
+    return true;
+  }
+  for (qsizetype next = 0; next < numbers.size(); next += RunLength) {
+    const QList<qint64> run = numbers.mid(next, RunLength);
+    if (!beforeDefects(int(run.size())))
       return false;
-    rows.select(numbers[next++]);
-    batches.copy(
-        [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
+    batches.copy([&](CopiedFiles &files) {
+      CopyFamilyRun(database, rows, tables, target, program, run, known, rules.store, files);
+    });
   }
   return true;
 }

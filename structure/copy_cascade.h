@@ -8,8 +8,9 @@
 //     defects go). A lock held elsewhere changes nothing and shows the engine's message.
 //  3. Writes: each defect family whole or not at all. One defect is one transaction; a
 //     program or release copy writes whole families in transactions of under a second
-//     with a pause between them, so another station waits well under 2 s. Families the
-//     target lacks go by statement, a run of them at a time; the others one by one. An
+//     with a pause between them, so another station waits well under 2 s. Copies that
+//     keep their numbers go by statement, a run of them at a time, the target's
+//     defects of those numbers deleted whole first; renumbered ones one by one. An
 //     engine error rolls that run or defect back and stops the command; those before
 //     it stay.
 //  4. Files: an attachment copy gets a stored file of its own, made before the commit

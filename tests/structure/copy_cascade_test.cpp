@@ -241,30 +241,27 @@ TEST_F(CopyCascadeTest, CopyProgramReplacesTheTargetProgramWithItsRulesAndDefect
   EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(CopyCascadeTest, CopyProgramStopsBetweenDefectsOnCancelEachDefectWhole) {
-  // Number 2 is in the target already: it splits the copy into defect 1, the
-  // replacement of 2, and defect 3.
-  for (const qint64 number : {1, 2, 3})
+TEST_F(CopyCascadeTest, ACancelStopsBetweenDefectsAndACopyReplacesTheTargetsDefectsWhole) {
+  // Number 2 is in the target already; App.exe's defects come before Tool.exe's.
+  for (const qint64 number : {1, 2})
     seedDefect({"Tracker", "2.0", "App.exe", number});
-  seedDefect({"Tracker", "3.0", "App.exe", 2}, {.summary = "Kept in the target"});
+  seedDefect({"Tracker", "2.0", "Tool.exe", 3});
+  seedDefect({"Tracker", "3.0", "App.exe", 2}, {.summary = "Kept in the target", .group = "Old"});
   QList<int> told;
-  EXPECT_EQ(CopyProgram(database, From, To, "App.exe", true, rules,
-                        [&](int done, int) {
-                          told << done;
-                          return done < 1;
-                        }),
+  EXPECT_EQ(CopyPrograms(database, From, To, true, rules,
+                         [&](int done, int) {
+                           told << done;
+                           return done < 2;
+                         }),
             CopyResult::Cancelled);
-  EXPECT_EQ(told, QList<int>({0, 1}));
-  EXPECT_EQ(rows(Existing), Copied);
-  EXPECT_EQ(first("Select Summary from Defect where Release = '3.0' and Defect = 2"), "Kept in the target");
-  EXPECT_EQ(rows({"Tracker", "3.0", "App.exe", 3}), None);
-
-  EXPECT_EQ(CopyProgram(database, From, To, "App.exe", true, rules), CopyResult::Copied);
+  EXPECT_EQ(told, QList<int>({0, 2}));
   RowCounts replaced = Copied;
   replaced["CallHdr"] = 1;  // the replaced defect's calls stay
-  for (const qint64 number : {1, 2, 3})
-    EXPECT_EQ(rows({"Tracker", "3.0", "App.exe", number}), number == 2 ? replaced : Copied) << number;
+  EXPECT_EQ(rows(Existing), Copied);
+  EXPECT_EQ(rows({"Tracker", "3.0", "App.exe", 2}), replaced);
   EXPECT_EQ(first("Select Summary from Defect where Release = '3.0' and Defect = 2"), "Crashes on start");
+  EXPECT_EQ(column("Select GroupName from Groups where Release = '3.0' and Defect = 2"), QStringList({"Beta"}));
+  EXPECT_EQ(rows({"Tracker", "3.0", "Tool.exe", 3}), None);
 }
 
 TEST_F(CopyCascadeTest, CopyProgramRefusedByNameLeavesTheTargetAlone) {

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <set>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -647,31 +648,47 @@ TEST_F(FaultbkCliCopyTest, RefusalsPrintOneLineAndChangeNothing) {
   }
 }
 
+// Runs statements straight on the data directory's database file, as a fixture that
+// is too large to write record by record.
+void RunOnDatabaseFile(const QString &directory, const QStringList &statements) {
+  sqlite3 *opened = nullptr;
+  const int rc = sqlite3_open(QDir(directory).filePath("faultbk.sqlite").toUtf8().constData(), &opened);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> connection(opened, sqlite3_close);
+  ASSERT_EQ(rc, SQLITE_OK);
+  for (const QString &sql : statements)
+    ASSERT_EQ(sqlite3_exec(connection.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(connection.get());
+}
+
 // Killed while it copies a program, the copy leaves every defect of the target either
 // wholly copied, wholly as it was, or absent.
 TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbsent) {
-  // Every even number is in the target already, so the copy alternates between
-  // replacing a defect and copying one: slow enough to be still at work after its
-  // first batches are committed.
-  constexpr int Defects = 10000;
-  {
-    db::Database::Transaction transaction(*database);
-    for (int n = 1; n <= Defects; ++n) {
-      addDefect(n);
-      for (const char *change : {"T1", "T2"})
-        insert("DefChgs", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", n},
-                           {"TransactionID", change}, {"FieldChanged", "Status"}});
-    }
-    QVariantList evens;
-    for (int n = 2; n <= Defects; n += 2)
-      evens << n;
-    for (const char *table : {"Program", "Defect", "Origin", "Workarnd", "Correct", "DefChgs"})
-      database->copyRows(table, {"Tracker", "2.0", "App.exe"}, {"Tracker", "3.0", "App.exe"},
-                         QString(table) == "Program" ? QVariantList{} : evens);
-    database->execute("UPDATE Defect SET Summary = 'Old' WHERE Release = '3.0'");
-    database->execute("UPDATE Origin SET Technician = 'Old' WHERE Release = '3.0'");
-    transaction.commit();
-  }
+  // Enough defects that the copy is still at work after its first batch is committed,
+  // on a fast machine too; every even number is in the target already.
+  constexpr int Defects = 100000;
+  const QString numbers = QStringLiteral("WITH RECURSIVE n(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM n WHERE d < %1) ")
+                              .arg(Defects);
+  QStringList fill{"BEGIN",
+                   numbers + "INSERT INTO Defect (Product, Release, Program, Defect, Status, Summary) SELECT 'Tracker', "
+                             "'2.0', 'App.exe', d, 'Open', 'Crash' FROM n"};
+  for (const char *table : {"Origin", "Workarnd", "Correct"})
+    fill << QStringLiteral("INSERT INTO %1 (Product, Release, Program, Defect) SELECT Product, Release, Program, "
+                           "Defect FROM Defect")
+                .arg(QLatin1String(table));
+  for (const char *change : {"T1", "T2"})
+    fill << QStringLiteral("INSERT INTO DefChgs (Product, Release, Program, Defect, TransactionID, FieldChanged) SELECT "
+                           "Product, Release, Program, Defect, '%1', 'Status' FROM Defect")
+                .arg(QLatin1String(change));
+  fill << "INSERT INTO Program (Product, Release, Program) VALUES ('Tracker', '3.0', 'App.exe')";
+  for (const auto &[table, fields] : {std::pair{"Defect", ", Status, Summary"}, std::pair{"Origin", ""},
+                                      std::pair{"Workarnd", ""}, std::pair{"Correct", ""},
+                                      std::pair{"DefChgs", ", TransactionID, FieldChanged"}})
+    fill << QStringLiteral("INSERT INTO %1 (Product, Release, Program, Defect%2) SELECT Product, '3.0', Program, "
+                           "Defect%2 FROM %1 WHERE Release = '2.0' AND Defect % 2 = 0")
+                .arg(QLatin1String(table), QLatin1String(fields));
+  fill << "UPDATE Defect SET Summary = 'Old' WHERE Release = '3.0'"
+       << "UPDATE Origin SET Technician = 'Old' WHERE Release = '3.0'" << "COMMIT";
+  RunOnDatabaseFile(data.path(), fill);
   const auto copiedDefects = [&] { return count("Select Count(*) from Defect where Release = '3.0' and Summary = 'Crash'"); };
   QProcess copy;
   copy.start(QStringLiteral(FAULTBK_CLI),
