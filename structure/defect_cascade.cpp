@@ -10,6 +10,7 @@
 #include "defects/defect_numbering.h"
 #include "structure/defect_groups.h"
 #include "structure/key_conditions.h"
+#include "structure/program_setup.h"
 
 #include <QFileInfo>
 
@@ -73,6 +74,21 @@ bool RunWhole(const std::shared_ptr<db::Database> &database, const std::function
   }
   RemoveUnusedStorageFiles(database, Prefs().attachmentLocation, storageFiles);
   return true;
+}
+
+void MoveDefectRows(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to,
+                    const QList<qint64> &numbers) {
+  TRACE_ROUTINE("bugsubs", "MoveDefectRows");
+  QStringList listed;
+  for (const qint64 number : numbers)
+    listed << QString::number(number);
+  const QString among = QStringLiteral(" and Defect in (") + listed.join(u',') + u')';
+  for (const QString &table : DefectRecordTables + MovedRowTables)
+    database->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Product = '") + FixQuote(to.product) +
+                      QStringLiteral("', Release = '") + FixQuote(to.release) + QStringLiteral("', Program = '") +
+                      FixQuote(to.program) + u'\'' + ProgramCondition(from) + among);
+  for (const qint64 number : numbers)
+    AddMissingGroupHeaders(database, {to.product, to.release, to.program, number});
 }
 
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {

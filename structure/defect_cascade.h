@@ -26,6 +26,7 @@ namespace db {
 class Database;
 class LockSet;
 }
+struct ProgramKey;
 
 // Deletes one defect and everything below it; its CallHdr rows stay. True when done.
 bool DeleteDetail(const std::shared_ptr<db::Database> &database, const DefectKey &key);
@@ -38,6 +39,12 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
 
 // The parts of a defect's deletion, for routines that run them inside a transaction of
 // their own and remove the stored files after its commit.
+
+// Moves the defects of the program `from` with the numbers given, everything below
+// them with them, to the same numbers under the program `to`: by statement, inside the
+// caller's transaction and under its locks. No defect of those numbers may be at `to`.
+void MoveDefectRows(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to,
+                    const QList<qint64> &numbers);
 
 // Takes the defect's four records into the lock set.
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key);

@@ -11,6 +11,8 @@
 #include "structure/defect_cascade.h"
 #include "structure/key_conditions.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace {
@@ -148,13 +150,40 @@ bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString 
 
 QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
   TRACE_ROUTINE("bugsubs", "MoveDetail");
+  // Few enough defects that a run's transaction is short for other stations.
+  constexpr qsizetype RunLength = 500;
+  db::Query taken(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(to));
+  taken.open();
+  QSet<qint64> numbersTaken;
+  for (; !taken.eof(); taken.next())
+    numbersTaken.insert(taken.asInteger(QStringLiteral("Defect")));
+  // Numbers the target lacks move by statement, a run at a time; the others one by one,
+  // each with its question.
+  QList<qint64> run;
+  const auto moveRun = [&] {
+    if (run.isEmpty())
+      return;
+    db::Database::Transaction transaction(*database);
+    MoveDefectRows(database, from, to, run);
+    transaction.commit();
+    run.clear();
+    database->letWaitingIn();
+  };
   // The numbers as they are now, walked once: a defect that stays is not met again.
   QList<qint64> stayed;
   for (const DefectKey &defect :
        DefectsOf(database, QStringLiteral("Defect"), from.product, from.release, ProgramCondition(from))) {
+    if (!numbersTaken.contains(defect.defect)) {
+      run << defect.defect;
+      if (run.size() == RunLength)
+        moveRun();
+      continue;
+    }
+    moveRun();
     if (!MoveDefect(database, defect, {to.product, to.release, to.program, defect.defect}))
       stayed << defect.defect;
   }
+  moveRun();
   return stayed;
 }
 

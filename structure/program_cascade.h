@@ -34,9 +34,12 @@ bool DeleteProgram(const std::shared_ptr<db::Database> &database, const ProgramK
 bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release);
 
 // Moves every defect of the program `from` under the program `to` (which must exist),
-// each with its number, one defect at a time, walking the numbers as they were when it
-// started. A defect that does not move (an overwrite declined, an engine error) stays
-// whole under `from`. Answers the numbers that stayed.
+// each with its number, walking the numbers as they were when it started, under the
+// caller's lock set holding both programs. Numbers the target lacks move by statement
+// in runs, each run whole in a transaction of its own; the others one at a time with
+// the overwrite question. A defect that does not move (an overwrite declined, an engine
+// error of its own) stays whole under `from`; an engine error in a run stops the move,
+// the runs before it moved. Answers the numbers that stayed.
 QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to);
 
 // Moves or renames a program with its defects, asking what the user decides: the move
