@@ -270,7 +270,7 @@ void TMainForm::CreateActions() {
   mailBtn_ = NewAction(QStringLiteral("&Mail Defect"), NotYet);
   mailCustomersItem_ = NewAction(QStringLiteral("Mail Defect to C&ustomers"), NotYet);
   addToGroupBtn_ = NewAction(QStringLiteral("Add Defect to &Group"), Available);
-  chartsBtn_ = NewAction(QStringLiteral("&Charts"), NotYet);
+  chartsBtn_ = NewAction(QStringLiteral("&Charts"), Available);
   printBtn_ = NewAction(QStringLiteral("&Print Reports"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_P));
   findBtn_ = NewAction(QStringLiteral("&Find Defect..."), Available, QKeySequence(Qt::CTRL | Qt::Key_F));
   findNextItem_ = NewAction(QStringLiteral("Find Ne&xt"), Available, QKeySequence(Qt::Key_F3));
@@ -355,6 +355,7 @@ void TMainForm::CreateActions() {
   connect(findBtn_, &QAction::triggered, this, &TMainForm::FindBtnClick);
   connect(findNextItem_, &QAction::triggered, this, &TMainForm::FindNextClick);
   connect(colorBtn_, &QAction::triggered, this, &TMainForm::ColorBtnClick);
+  connect(chartsBtn_, &QAction::triggered, this, &TMainForm::ChartsBtnClick);
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(deleteBtn_, &QAction::triggered, this, &TMainForm::DeleteBtnClick);

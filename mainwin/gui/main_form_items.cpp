@@ -13,6 +13,7 @@
 #include "defects/gui/defect_info_form.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
+#include "reports/gui/graph_form.h"
 #include "security/gui/access_form.h"
 #include "security/gui/chg_pass_form.h"
 #include "security/user_rights.h"
@@ -180,6 +181,15 @@ void TMainForm::GroupsMenuClick() {
   }
   TGroupViewForm groups(sets_.database, CurProduct(), CurRelease(), this);
   groups.exec();
+  FocusGrid();
+}
+
+void TMainForm::ChartsBtnClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ChartsBtnClick");
+  if (StartupFailed())
+    return;
+  TGraphForm charts(sets_.database, CurProduct(), CurRelease(), this);
+  charts.exec();
   FocusGrid();
 }
 

@@ -6,6 +6,8 @@
 
 #include "data/data_access.h"
 #include "mainwin/query_table_model.h"
+#include "reports/gui/chart_widget.h"
+#include "reports/gui/graph_form.h"
 #include "tests/support/gui/modal_driver.h"
 
 #include <QAction>
@@ -159,6 +161,31 @@ TEST_F(MainFormItemsTest, ManageCustomersOpensTheCustomerList) {
   ASSERT_TRUE(customers->isEnabled());
   customers->trigger();
   EXPECT_EQ(caption, "Manage Customers");
+}
+
+TEST_F(MainFormItemsTest, ChartsCountTheCurrentReleasesDefects) {
+  seedRelease();
+  execute({"UPDATE Release SET SeverityList = 'Major\r\nMinor' WHERE Product = 'Tracker'"});
+  TMainForm &f = start();
+  QAction *charts = item("&Charts");
+  ASSERT_TRUE(charts);
+  EXPECT_TRUE(charts->isEnabled());
+  QString caption;
+  QStringList title;
+  QList<ChartEntry> entries;
+  WhenModalShown([&](QWidget &window) {
+    caption = window.windowTitle();
+    auto &graph = dynamic_cast<TGraphForm &>(window);
+    graph.findChild<QPushButton *>("SeverityBtn")->click();
+    title = graph.chartWidget().chart().title;
+    entries = graph.chartWidget().chart().entries;
+    graph.findChild<QPushButton *>("CloseBtn")->click();
+  });
+  charts->trigger();
+  EXPECT_EQ(caption, "Chart Defects");
+  EXPECT_EQ(title, QStringList{"Entries By Severity"});
+  EXPECT_EQ(entries, (QList<ChartEntry>{{"Minor", 3, 2}}));
+  EXPECT_TRUE(f.isVisible());
 }
 
 }  // namespace
