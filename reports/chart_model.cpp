@@ -28,6 +28,13 @@ QString ChosenNature(const ChartRequest &request) {
   return request.natureIndex > 0 ? request.lists.nature.value(request.natureIndex - 1) : QString();
 }
 
+// The natures a pie counts, as its titles name them: a pie of every nature but one
+// must not be titled as that one's.
+QString CountedNatures(const ChartRequest &request) {
+  const QString nature = ChosenNature(request);
+  return request.exceptNature && !nature.isEmpty() ? QStringLiteral("All Except ") + nature : nature;
+}
+
 ChartLists ListsOf(const ReleaseLists &lists) { return {lists.severity, lists.defectStatus, lists.nature}; }
 
 ChartData CountPie(const std::shared_ptr<db::Database> &database, ChartView view, const ChartRequest &request) {
@@ -37,7 +44,7 @@ ChartData CountPie(const std::shared_ptr<db::Database> &database, ChartView view
   const QStringList &values = bySeverity ? request.lists.severity : request.lists.defectStatus;
   const QStringList &colors = bySeverity ? request.lists.severityColor : request.lists.statusColor;
   const ChartLists lists = ListsOf(request.lists);
-  const QString nature = ChosenNature(request);
+  const QString nature = CountedNatures(request);
 
   ChartData chart;
   chart.view = view;

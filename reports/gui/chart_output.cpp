@@ -16,10 +16,23 @@ void CopyChartImage(const ChartWidget &chart) {
   QGuiApplication::clipboard()->setImage(chart.image(chart.size()));
 }
 
+namespace {
+
+bool PageFailed(const QPrinter &printer) {
+  const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+  Ui().error(QStringLiteral("The chart could not be printed: the printer or file %1 cannot be written. "
+                            "Check the printer, or choose another file.")
+                 .arg(DoubleQuoted(where)));
+  return false;
+}
+
+}  // namespace
+
 bool PrintChart(const ChartWidget &chart) {
   TRACE_ROUTINE("graph", "PrintChart");
-  QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+  const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+  QPrinter printer(defaultPrinter, QPrinter::HighResolution);
+  if (defaultPrinter.isNull()) {
     const QString file = Ui().pickSaveFile(QStringLiteral("Print Chart"), QDir::homePath() + QStringLiteral("/chart.pdf"),
                                            QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty())
@@ -30,13 +43,8 @@ bool PrintChart(const ChartWidget &chart) {
   printer.setPageOrientation(QPageLayout::Landscape);
   printer.setDocName(chart.chart().title.value(0));
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    Ui().error(QStringLiteral("The chart could not be printed: the printer or file %1 cannot be written. "
-                              "Check the printer, or choose another file.")
-                   .arg(DoubleQuoted(printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                        : printer.outputFileName())));
-    return false;
-  }
+  if (!painter.begin(&printer))
+    return PageFailed(printer);
   // The chart keeps its screen proportions, scaled to fill the page.
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   const QSize logical = chart.size().scaled(1000, 1000, Qt::KeepAspectRatio);
@@ -45,5 +53,5 @@ bool PrintChart(const ChartWidget &chart) {
   painter.setWindow(QRect(QPoint(0, 0), logical));
   painter.setRenderHint(QPainter::Antialiasing);
   chart.paintChart(painter, QRect(QPoint(0, 0), logical));
-  return painter.end();
+  return painter.end() || PageFailed(printer);
 }

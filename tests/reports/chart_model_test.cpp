@@ -110,7 +110,8 @@ TEST_F(ChartCountTest, SeverityPieHasSlicesOnlyForCountsAboveZeroLargestFirst) {
   bugs.exceptNature = true;
   pie = CountChart(db(), ChartView::Severity, bugs);
   EXPECT_EQ(pie.entries, (QList<ChartEntry>{{"Minor", 3, 3}}));
-  EXPECT_EQ(pie.title.value(1), "Total Bug Entries in This Release: 3");
+  EXPECT_EQ(pie.title, (QStringList{"All Except Bug Entries By Severity",
+                                    "Total All Except Bug Entries in This Release: 3"}));
 
   const ChartData status = CountChart(db(), ChartView::Status, Request());
   EXPECT_EQ(status.title, QStringList{"Entries By Status"});

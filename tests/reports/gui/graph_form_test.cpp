@@ -141,8 +141,8 @@ TEST_F(GraphFormTest, CopyAndPrintGiveTheChartOnWhite) {
   EXPECT_EQ(copied.size(), form.chartWidget().size());
   EXPECT_EQ(copied.pixelColor(1, 1), QColor(Qt::white));
 
-  if (!QPrinterInfo::availablePrinterNames().isEmpty())
-    GTEST_SKIP() << "a printer is installed: Print would use it";
+  if (!QPrinterInfo::defaultPrinter().isNull())
+    GTEST_SKIP() << "a default printer is installed: Print would use it";
   const QString pdf = settingsFolder.filePath("chart.pdf");
   ui.queueDialogResult(pdf);
   Action(form, "PrintBtn").trigger();
@@ -154,6 +154,11 @@ TEST_F(GraphFormTest, CopyAndPrintGiveTheChartOnWhite) {
   QFile::remove(pdf);
   Action(form, "PrintBtn").trigger();
   EXPECT_FALSE(QFile::exists(pdf));
+
+  ui.queueDialogResult(settingsFolder.filePath("missing/chart.pdf"));  // a folder that is not there
+  Action(form, "PrintBtn").trigger();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(ui.texts().value(0).startsWith("The chart could not be printed")) << ui.texts().value(0).toStdString();
 }
 
 // The painting: each slice or bar in its colour, flat and in 3-D, and an empty pie.
