@@ -1,34 +1,11 @@
 #include "data/statements.h"
 
 #include "app/base/call_trace.h"
+#include "app/base/clock.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"
+#include "data/view_filter.h"
 #include "data/working_context.h"
-
-namespace {
-
-// What the active view adds to the defect list's joins.
-struct ViewJoins {
-  bool groups = false;
-  bool customers = false;
-};
-
-// The view is sought for the current product and release; a view that does not exist
-// there adds nothing.
-ViewJoins ReadViewJoins(const std::shared_ptr<db::Database> &database, const QString &viewName) {
-  TRACE_ROUTINE("bugsubs", "ReadViewJoins");
-  if (viewName.isEmpty())
-    return {};
-  db::Table filters(database, QStringLiteral("filters.DB"));
-  filters.setReadOnly(true);
-  filters.open();
-  if (!filters.findKey({CurProduct(), CurRelease(), viewName}))
-    return {};
-  return {filters.asString(QStringLiteral("GroupName")) != QLatin1String("(any group)"),
-          filters.asString(QStringLiteral("CustomerName")) != QLatin1String("(any customer)")};
-}
-
-}  // namespace
 
 int FindOrderBy(const QString &statement) {
   TRACE_ROUTINE("bugsubs", "FindOrderBy");
@@ -69,10 +46,21 @@ QString FixQuote(const QString &text) {
   return fixed;
 }
 
+namespace {
+
+struct ViewJoins {
+  bool groups = false;
+  bool customers = false;
+};
+
+}  // namespace
+
 QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &product,
                 const QString &release, const QString &program, const QString &defect) {
   TRACE_ROUTINE("bugsubs", "MakeSQL");
-  const ViewJoins joins = ReadViewJoins(database, CurViewFilter());
+  // The active view is sought in the current release; one that is not there adds nothing.
+  const std::optional<ViewFilter> view = FindViewFilter(database, CurProduct(), CurRelease(), CurViewFilter());
+  const ViewJoins joins{view && view->joinsGroups(), view && view->joinsCustomers()};
   QString sql;
   if (kind == ListKind::Program) {
     sql = QStringLiteral("Select all * from Program Where ");
@@ -120,6 +108,12 @@ QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, co
       sql += QStringLiteral("(Defect.Product = CustDef.Product) and (Defect.Release = CustDef.Release) and ");
       sql += QStringLiteral("(Defect.Program = CustDef.Program) and (Defect.Defect = CustDef.Defect) ");
     }
+  }
+
+  if (view) {
+    sql += ViewCriteriaSQL(*view, kind, {CurrentDate(), Context().minimumNewDefectNumber()});
+    if (kind == ListKind::Defect)
+      sql += ViewSortSQL(*view);
   }
 
   // A column sort replaces the view's; a defect list always has an order.

@@ -729,6 +729,10 @@ bool TMainForm::showByRelease() const {
   return Prefs().showByRelease;
 }
 
+qint64 TMainForm::minimumNewDefectNumber() const {
+  return Prefs().minimumNewDefectNumber.toLongLong();
+}
+
 bool TMainForm::splitMode() const {
   return split_;
 }

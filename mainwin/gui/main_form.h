@@ -85,6 +85,7 @@ public:
   ColumnSort defectSort() const override { return defectSort_; }
   ColumnSort programSort() const override { return programSort_; }
   bool showByRelease() const override;
+  qint64 minimumNewDefectNumber() const override;
 
   // What the window shows, for the program's other windows and for tests.
   MainViewMode mode() const { return mode_; }
