@@ -276,6 +276,7 @@ private:
   void FindBtnClick();
   void FindNextClick();
   void ColorBtnClick();
+  void FiltersBtnClick();
   SearchState lastSearch_;  // reset for each run: no text, the current release, "Summary"
   QString rememberedProduct_, rememberedRelease_;
   QAction *findNextItem_ = nullptr;  // "Find Ne&xt"
