@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,6 +95,8 @@ TFilterForm::TFilterForm(ViewEditor &editor, const QString &title, QWidget *pare
 
   pages_->setCurrentIndex(0);
   ShowEditor();
+  // Wide enough to show all six tabs.
+  resize(qMax(width(), pages_->tabBar()->sizeHint().width() + 40), height());
 }
 
 QWidget *TFilterForm::ListPage(int tab, const QString &chosenCaption) {
