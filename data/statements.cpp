@@ -5,6 +5,8 @@
 #include "data/conversion_errors.h"
 #include "data/engine.h"
 #include "data/view_filter.h"
+
+#include <QRegularExpression>
 #include "data/working_context.h"
 
 int FindOrderBy(const QString &statement) {
@@ -118,11 +120,34 @@ QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, co
 
   // A column sort replaces the view's; a defect list always has an order.
   const ColumnSort sort = kind == ListKind::Defect ? Context().defectSort() : Context().programSort();
-  if (!sort.field.isEmpty())
+  if (!sort.field.isEmpty() && (!database || IsListSortField(database, kind, sort.field)))
     sql = UpdateOrderByClause(sql, sort.field, sort.ascending);
   if (kind == ListKind::Defect && FindOrderBy(sql) < 0)
     sql = UpdateOrderByClause(sql, QStringLiteral("Defect.Defect"), sort.ascending);
   return sql;
+}
+
+bool IsListSortField(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &field) {
+  TRACE_ROUTINE("bugsubs", "IsListSortField");
+  static const QRegularExpression form(QStringLiteral(R"re(^(\w+)\.(?:"([^"]+)"|(\w+))$)re"));
+  const QRegularExpressionMatch parts = form.match(field);
+  if (!parts.hasMatch())
+    return false;
+  const QStringList tables = kind == ListKind::Program
+                                 ? QStringList{QStringLiteral("Program")}
+                                 : QStringList{QStringLiteral("Defect"), QStringLiteral("Origin"),
+                                               QStringLiteral("Correct"), QStringLiteral("Program"),
+                                               QStringLiteral("SevOrder"), QStringLiteral("Groups"),
+                                               QStringLiteral("CustDef")};
+  if (!tables.contains(parts.captured(1), Qt::CaseInsensitive))
+    return false;
+  // The defect grid names every column after Defect, its partners' fields too.
+  const QString name = parts.captured(2).isEmpty() ? parts.captured(3) : parts.captured(2);
+  for (const QString &table : tables)
+    for (const db::FieldDef &def : database->fieldDefs(table))
+      if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+  return false;
 }
 
 QString UpdateOrderByClause(const QString &statement, const QString &field, bool ascending) {

@@ -319,6 +319,28 @@ TEST_F(DataAccessTest, ColumnTitleSortReplacesTheViewsSort) {
   EXPECT_EQ(programs.mid(2), (QStringList{"1", "4"}));
 }
 
+TEST_F(DataAccessTest, AStaleColumnSortIsLeftOutAndTheListStillOpens) {
+  const struct {
+    ListKind kind;
+    const char *field;
+    bool known;
+  } cases[] = {
+      {ListKind::Defect, R"(Defect."Summary")", true},
+      {ListKind::Defect, R"(Defect."Report Date")", true},  // the grid names Origin's fields after Defect
+      {ListKind::Defect, "Defect.Defect", true},
+      {ListKind::Defect, "SevOrder.SevSort", true},
+      {ListKind::Program, R"(Program."Status")", true},
+      {ListKind::Defect, R"(Defect."Gone Field")", false},
+      {ListKind::Program, R"(Defect."Summary")", false},
+      {ListKind::Defect, R"(Defect."Summary"; DROP TABLE Defect)", false},
+      {ListKind::Defect, "Summary", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(IsListSortField(database(), c.kind, c.field), c.known) << c.field;
+  context_.values.defectSort = {R"(Defect."Gone Field")", true};
+  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 4, 5, 7}));
+}
+
 TEST_F(DataAccessTest, GetRecordsStringListReturnsToTheRow) {
   db::Query programs(database(), "Select * from Program Order By Program");
   programs.open();

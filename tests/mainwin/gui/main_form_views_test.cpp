@@ -2,6 +2,7 @@
 // the lists follow it.
 
 #include "main_form_fixture.h"
+#include "app/registry.h"
 #include "mainwin/query_table_model.h"
 #include "tests/support/gui/modal_driver.h"
 
@@ -120,6 +121,19 @@ TEST_F(MainFormViewsTest, DeletingTheActiveViewInTheSelectorLeavesNoViewApplied)
   EXPECT_EQ(f.statusPanelText(2), "No View Applied");
   EXPECT_EQ(f.filterList()->count(), 1);
   EXPECT_EQ(defectRows(), 2);
+}
+
+TEST_F(MainFormViewsTest, AStoredColumnSortTheListLacksIsForgotten) {
+  seed();
+  const auto display = [] { return OpenProductKey(QString::fromLatin1(regkey::Display), true); };
+  display()->writeValue("Last Product", RegistryValue("Tracker"));
+  display()->writeValue("Last Release", RegistryValue("2.0"));
+  display()->writeValue("Last Defect Sort Field", RegistryValue(R"(Defect."No Such Field")"));
+  TMainForm &f = start();
+  f.DetailBtnClick();
+  EXPECT_EQ(defectRows(), 2);
+  closeForm();
+  EXPECT_FALSE(display()->value("Last Defect Sort Field").has_value());
 }
 
 }  // namespace
