@@ -1,13 +1,16 @@
 // The defect list of a large release: MakeSQL's defect statement opened through a
 // Query and every value of every row read, beside the same join written by hand
 // against the SQLite C API, in the same run on the same data directory. Prints both
-// times, their ratio (goal: at most 1.3) and the memory the open query takes.
+// times, their ratio (goal: at most 1.3) and the memory the open query takes; then the
+// same for the list through a view with three criteria (status, severities, priority
+// range) and its own sort.
 //
 //   engine_bench [DEFECTS] [ROUNDS]      (100000 defects, 5 rounds)
 
 #include "bench_release.h"
 #include "data/engine.h"
 #include "data/statements.h"
+#include "data/view_filter.h"
 #include "data/working_context.h"
 
 #include <QCoreApplication>
@@ -70,13 +73,28 @@ const char *const HandWrittenJoin =
     "AND Defect.Program = Correct.Program AND Defect.Defect = Correct.Defect "
     "AND Defect.Product = Program.Product AND Defect.Release = Program.Release AND Defect.Program = Program.Program "
     "AND Defect.Product = SevOrder.Product AND Defect.Release = SevOrder.Release "
-    "AND Defect.Severity = SevOrder.Severity "
-    "ORDER BY Defect.Defect ASC";
+    "AND Defect.Severity = SevOrder.Severity ";
+const char *const DefaultOrder = "ORDER BY Defect.Defect ASC";
+
+// The view: open defects of the two highest severities with priority 1 to 500, by
+// severity rank, then number.
+const char *const ViewConditions = "AND Defect.Status IN ('Open') AND Defect.Severity IN ('Critical','High') "
+                                   "AND Defect.Priority >= 1 AND Defect.Priority <= 500 ";
+const char *const ViewOrder = "ORDER BY SevOrder.SevSort, Defect.Defect";
+ViewFilter BenchView() {
+  ViewFilter view;
+  view.defectStatus = {{QStringLiteral("Open")}, {QStringLiteral("Closed")}};
+  view.severity = {{QStringLiteral("Critical"), QStringLiteral("High")}, {QStringLiteral("Medium"), QStringLiteral("Low")}};
+  view.maxPriority = 500;
+  view.sort[0] = {QStringLiteral("Severity"), false};
+  view.sort[1] = {QStringLiteral("Defect Number"), false};
+  return view;
+}
 
 // The engine's page cache, so that the two differ only in what the engine adds.
 const char *const CacheSizePragma = "PRAGMA cache_size=-32768";
 
-Result handWritten(const QString &databaseFile) {
+Result handWritten(const QString &databaseFile, const QByteArray &sql) {
   QElapsedTimer timer;
   timer.start();
   sqlite3 *connection = nullptr;
@@ -84,7 +102,7 @@ Result handWritten(const QString &databaseFile) {
                connection, "open");
   bench::Exec(connection, CacheSizePragma);
   sqlite3_stmt *statement = nullptr;
-  bench::Check(sqlite3_prepare_v2(connection, HandWrittenJoin, -1, &statement, nullptr), connection, "prepare");
+  bench::Check(sqlite3_prepare_v2(connection, sql.constData(), -1, &statement, nullptr), connection, "prepare");
   sqlite3_bind_text(statement, 1, Product, -1, SQLITE_STATIC);
   sqlite3_bind_text(statement, 2, Release, -1, SQLITE_STATIC);
   Result result;
@@ -149,9 +167,10 @@ int main(int argc, char **argv) {
   const QString statement =
       MakeSQL(database, ListKind::Defect, context.product, context.release, QString(), QString());
 
+  const QByteArray plainJoin = QByteArray(HandWrittenJoin) + DefaultOrder;
   // Warm the file cache and check that both read the same rows.
   const Result firstQuery = throughQuery(database, statement);
-  const Result firstHand = handWritten(databaseFile);
+  const Result firstHand = handWritten(databaseFile, plainJoin);
   if (firstQuery.rows != firstHand.rows || firstQuery.rows != defects)
     std::printf("WARNING: rows differ: query %d, hand-written %d, defects %d\n", firstQuery.rows, firstHand.rows,
                 defects);
@@ -159,7 +178,7 @@ int main(int argc, char **argv) {
   std::vector<double> queryTimes, handTimes;
   for (int round = 0; round < rounds; ++round) {
     queryTimes.push_back(throughQuery(database, statement).seconds);
-    handTimes.push_back(handWritten(databaseFile).seconds);
+    handTimes.push_back(handWritten(databaseFile, plainJoin).seconds);
   }
   const double query = bench::Median(queryTimes);
   const double hand = bench::Median(handTimes);
@@ -185,5 +204,36 @@ int main(int argc, char **argv) {
     if (checksum < 0)
       std::printf("%f\n", checksum);
   }
+
+  // Through a view: the statement MakeSQL builds with the view active.
+  {
+    db::Table views(database, QStringLiteral("filters.DB"));
+    views.open();
+    views.insert();
+    views.setValue(QStringLiteral("Product"), context.product);
+    views.setValue(QStringLiteral("Release"), context.release);
+    views.setValue(QStringLiteral("Filter Name"), QStringLiteral("Open and severe"));
+    WriteViewFilter(views, BenchView());
+    views.post();
+  }
+  fixed.values.viewFilter = QStringLiteral("Open and severe");
+  const QString viewStatement =
+      MakeSQL(database, ListKind::Defect, context.product, context.release, QString(), QString());
+  const QByteArray viewJoin = QByteArray(HandWrittenJoin) + ViewConditions + ViewOrder;
+  const Result viewQuery = throughQuery(database, viewStatement);
+  const Result viewHand = handWritten(databaseFile, viewJoin);
+  if (viewQuery.rows != viewHand.rows)
+    std::printf("WARNING: the view's rows differ: query %d, hand-written %d\n", viewQuery.rows, viewHand.rows);
+  std::vector<double> viewQueryTimes, viewHandTimes;
+  for (int round = 0; round < rounds; ++round) {
+    viewQueryTimes.push_back(throughQuery(database, viewStatement).seconds);
+    viewHandTimes.push_back(handWritten(databaseFile, viewJoin).seconds);
+  }
+  const double viewTimed = bench::Median(viewQueryTimes);
+  const double viewHandTimed = bench::Median(viewHandTimes);
+  std::printf("through a view of three criteria: %d rows\n", viewQuery.rows);
+  std::printf("Query over MakeSQL's statement with the view: %.3f s (median of %d)\n", viewTimed, rounds);
+  std::printf("hand-written join with the same conditions:   %.3f s (median of %d)\n", viewHandTimed, rounds);
+  std::printf("ratio: %.2f (goal: at most 1.30)\n", viewTimed / viewHandTimed);
   return 0;
 }

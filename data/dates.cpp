@@ -272,7 +272,11 @@ QString MakeSQLDate(const QString &text) {
   TRACE_ROUTINE("bugsubs", "MakeSQLDate");
   if (text.isEmpty())
     return {};
-  return TranslateDate(text).toString(QStringLiteral("M/d/yyyy"));
+  return MakeSQLDate(TranslateDate(text));
+}
+
+QString MakeSQLDate(const QDate &date) {
+  return date.isValid() ? date.toString(QStringLiteral("M/d/yyyy")) : QString();
 }
 
 void SetDateField(db::Table &table, const QString &field, const QString &text) {

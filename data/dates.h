@@ -43,6 +43,8 @@ int DateYearLength(const QString &text);
 
 // The typed date as a statement writes it, "3/4/2001"; empty stays empty.
 QString MakeSQLDate(const QString &text);
+// A date as a statement writes it; an invalid date gives empty text.
+QString MakeSQLDate(const QDate &date);
 
 // Blank text clears the field; else it gets TranslateDate(text) (whose error passes).
 void SetDateField(db::Table &table, const QString &field, const QString &text);

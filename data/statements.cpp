@@ -1,34 +1,13 @@
 #include "data/statements.h"
 
 #include "app/base/call_trace.h"
+#include "app/base/clock.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"
+#include "data/view_filter.h"
+
+#include <QRegularExpression>
 #include "data/working_context.h"
-
-namespace {
-
-// What the active view adds to the defect list's joins.
-struct ViewJoins {
-  bool groups = false;
-  bool customers = false;
-};
-
-// The view is sought for the current product and release; a view that does not exist
-// there adds nothing.
-ViewJoins ReadViewJoins(const std::shared_ptr<db::Database> &database, const QString &viewName) {
-  TRACE_ROUTINE("bugsubs", "ReadViewJoins");
-  if (viewName.isEmpty())
-    return {};
-  db::Table filters(database, QStringLiteral("filters.DB"));
-  filters.setReadOnly(true);
-  filters.open();
-  if (!filters.findKey({CurProduct(), CurRelease(), viewName}))
-    return {};
-  return {filters.asString(QStringLiteral("GroupName")) != QLatin1String("(any group)"),
-          filters.asString(QStringLiteral("CustomerName")) != QLatin1String("(any customer)")};
-}
-
-}  // namespace
 
 int FindOrderBy(const QString &statement) {
   TRACE_ROUTINE("bugsubs", "FindOrderBy");
@@ -69,10 +48,21 @@ QString FixQuote(const QString &text) {
   return fixed;
 }
 
+namespace {
+
+struct ViewJoins {
+  bool groups = false;
+  bool customers = false;
+};
+
+}  // namespace
+
 QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &product,
                 const QString &release, const QString &program, const QString &defect) {
   TRACE_ROUTINE("bugsubs", "MakeSQL");
-  const ViewJoins joins = ReadViewJoins(database, CurViewFilter());
+  // The active view is sought in the current release; one that is not there adds nothing.
+  const std::optional<ViewFilter> view = FindViewFilter(database, CurProduct(), CurRelease(), CurViewFilter());
+  const ViewJoins joins{view && view->joinsGroups(), view && view->joinsCustomers()};
   QString sql;
   if (kind == ListKind::Program) {
     sql = QStringLiteral("Select all * from Program Where ");
@@ -122,13 +112,42 @@ QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, co
     }
   }
 
+  if (view) {
+    sql += ViewCriteriaSQL(*view, kind, {CurrentDate(), Context().minimumNewDefectNumber()});
+    if (kind == ListKind::Defect)
+      sql += ViewSortSQL(*view);
+  }
+
   // A column sort replaces the view's; a defect list always has an order.
   const ColumnSort sort = kind == ListKind::Defect ? Context().defectSort() : Context().programSort();
-  if (!sort.field.isEmpty())
+  if (!sort.field.isEmpty() && (!database || IsListSortField(database, kind, sort.field)))
     sql = UpdateOrderByClause(sql, sort.field, sort.ascending);
   if (kind == ListKind::Defect && FindOrderBy(sql) < 0)
     sql = UpdateOrderByClause(sql, QStringLiteral("Defect.Defect"), sort.ascending);
   return sql;
+}
+
+bool IsListSortField(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &field) {
+  TRACE_ROUTINE("bugsubs", "IsListSortField");
+  static const QRegularExpression form(QStringLiteral(R"re(^(\w+)\.(?:"([^"]+)"|(\w+))$)re"));
+  const QRegularExpressionMatch parts = form.match(field);
+  if (!parts.hasMatch())
+    return false;
+  const QStringList tables = kind == ListKind::Program
+                                 ? QStringList{QStringLiteral("Program")}
+                                 : QStringList{QStringLiteral("Defect"), QStringLiteral("Origin"),
+                                               QStringLiteral("Correct"), QStringLiteral("Program"),
+                                               QStringLiteral("SevOrder"), QStringLiteral("Groups"),
+                                               QStringLiteral("CustDef")};
+  if (!tables.contains(parts.captured(1), Qt::CaseInsensitive))
+    return false;
+  // The defect grid names every column after Defect, its partners' fields too.
+  const QString name = parts.captured(2).isEmpty() ? parts.captured(3) : parts.captured(2);
+  for (const QString &table : tables)
+    for (const db::FieldDef &def : database->fieldDefs(table))
+      if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+  return false;
 }
 
 QString UpdateOrderByClause(const QString &statement, const QString &field, bool ascending) {

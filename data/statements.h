@@ -33,6 +33,11 @@ enum class ListKind { Program, Defect };
 QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &product,
                 const QString &release, const QString &program, const QString &defect);
 
+// Whether a column sort (`Table."Field"` or `Table.Field`) names a table the list reads
+// and a field it holds. MakeSQL leaves out a column sort that does not, so that a stale
+// stored sort never keeps the list from opening.
+bool IsListSortField(const std::shared_ptr<db::Database> &database, ListKind kind, const QString &field);
+
 // Where the statement's first Order By begins (matched without regard to case), -1
 // when it has none. Quoted literals and names are skipped, so that a release called
 // "Order By Phone" is not taken for one.

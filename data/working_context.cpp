@@ -14,6 +14,7 @@ public:
   ColumnSort defectSort() const override { return {}; }
   ColumnSort programSort() const override { return {}; }
   bool showByRelease() const override { return false; }
+  qint64 minimumNewDefectNumber() const override { return 0; }
 };
 
 EmptyWorkingContext emptyContext;

@@ -28,6 +28,9 @@ public:
   virtual ColumnSort programSort() const = 0;
   // The defect list shows every defect of the release instead of one program's.
   virtual bool showByRelease() const = 0;
+  // The preference "Minimum New Defect Number": a view that hides submitted defects
+  // above it still shows the submitted ones below.
+  virtual qint64 minimumNewDefectNumber() const = 0;
 };
 
 // The context in force; before one is installed, an empty one (nothing current, no
@@ -54,6 +57,7 @@ struct WorkingContextValues {
   ColumnSort defectSort{};
   ColumnSort programSort{};
   bool showByRelease = false;
+  qint64 minimumNewDefectNumber = 0;
 };
 
 class FixedWorkingContext final : public WorkingContext {
@@ -73,6 +77,7 @@ public:
   ColumnSort defectSort() const override { return values.defectSort; }
   ColumnSort programSort() const override { return values.programSort; }
   bool showByRelease() const override { return values.showByRelease; }
+  qint64 minimumNewDefectNumber() const override { return values.minimumNewDefectNumber; }
 
 private:
   WorkingContext *previous_;

@@ -3,9 +3,12 @@
 #include "app/base/call_trace.h"
 #include "app/cli/cli_ui_services.h"
 #include "app/cli/command_refused.h"
+#include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
+#include "data/view_filter.h"
+#include "data/working_context.h"
 #include "defects/defect_edit.h"
 #include "defects/defect_fields.h"
 #include "defects/defect_numbering.h"
@@ -114,8 +117,16 @@ QStringList ShowDefect(const std::shared_ptr<db::Database> &database, const Defe
 }
 
 QStringList ListDefects(const std::shared_ptr<db::Database> &database, const QString &product,
-                        const QString &release) {
+                        const QString &release, const QString &viewName) {
   TRACE_ROUTINE("faultbkcli", "ListDefects");
+  if (!viewName.isEmpty() && !FindViewFilter(database, product, release, viewName))
+    throw CommandRefused(QStringLiteral("The filter \"") + viewName + QStringLiteral("\" was not found."));
+  // The release and view as the main window has them current.
+  const FixedWorkingContext context({.product = product,
+                                     .release = release,
+                                     .viewFilter = viewName,
+                                     .showByRelease = true,
+                                     .minimumNewDefectNumber = Prefs().minimumNewDefectNumber.toLongLong()});
   db::Query listing(database, MakeSQL(database, ListKind::Defect, product, release, QString(), QString()));
   listing.open();
   const QStringList columns = listing.fieldNames();

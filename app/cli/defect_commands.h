@@ -40,9 +40,11 @@ void UpdateDefect(const std::shared_ptr<db::Database> &database, const CliUiServ
 QStringList ShowDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
 // The release's defect listing: a line of column names, then a line per defect in the
-// listing's order, tab-separated, written as ShowDefect writes texts.
+// listing's order, tab-separated, written as ShowDefect writes texts. A view name lists
+// through that view of the release, as the main window does; CommandRefused when the
+// release has no such view.
 QStringList ListDefects(const std::shared_ptr<db::Database> &database, const QString &product,
-                        const QString &release);
+                        const QString &release, const QString &viewName = QString());
 
 // The defect number typed on the command line; CommandRefused when it is none.
 qint64 DefectNumberArgument(const QString &text);

@@ -3,7 +3,7 @@
 //   faultbk-cli [--dbpath DIR] [--user ID] submit PRODUCT RELEASE PROGRAM --summary TEXT [--set FIELD=VALUE]...
 //   faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...
 //   faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT
-//   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE
+//   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE [--view NAME]
 //   faultbk-cli [--dbpath DIR] [--user ID] move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE
 //                                          [--program NAME] [--overwrite]
 //   faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]
@@ -55,7 +55,7 @@ const char UsageText[] =
     "[--set FIELD=VALUE]...\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT\n"
-    "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE [--view NAME]\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
     "[--program NAME] [--overwrite]\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] delete PRODUCT RELEASE PROGRAM [DEFECT]\n"
@@ -75,6 +75,7 @@ struct Invocation {
   QList<FieldAssignment> changes;
   std::optional<QStringList> to;  // --to PRODUCT RELEASE of a copy or move
   std::optional<QString> program;  // --program NAME: the target program
+  std::optional<QString> view;     // --view NAME: the view a list goes through
   bool overwrite = false;
   bool help = false;
 };
@@ -115,7 +116,7 @@ Invocation ParseArguments(const QStringList &arguments) {
     }
     const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
                        argument == QLatin1String("--summary") || argument == QLatin1String("--set") ||
-                       argument == QLatin1String("--program");
+                       argument == QLatin1String("--program") || argument == QLatin1String("--view");
     if (!known)
       throw CommandRefused(QStringLiteral("Unknown option ") + argument +
                            QStringLiteral(" (faultbk-cli --help shows the usage)."));
@@ -129,6 +130,8 @@ Invocation ParseArguments(const QStringList &arguments) {
       invocation.summary = *value;
     else if (argument == QLatin1String("--program"))
       invocation.program = *value;
+    else if (argument == QLatin1String("--view"))
+      invocation.view = *value;
     else
       invocation.changes << ParseFieldAssignment(*value);
   }
@@ -137,6 +140,8 @@ Invocation ParseArguments(const QStringList &arguments) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
+  if (invocation.view && invocation.command != QLatin1String("list"))
+    throw CommandRefused(QStringLiteral("--view belongs to list."));
   // The copies, deletes and moves take an optional defect number and options of their own.
   const struct {
     const char *command;
@@ -174,7 +179,7 @@ void CheckShape(const Invocation &invocation) {
       {"submit", 3, true, true, false, "submit PRODUCT RELEASE PROGRAM --summary TEXT [--set FIELD=VALUE]..."},
       {"update", 4, false, true, true, "update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE..."},
       {"show", 4, false, false, false, "show PRODUCT RELEASE PROGRAM DEFECT"},
-      {"list", 2, false, false, false, "list PRODUCT RELEASE"},
+      {"list", 2, false, false, false, "list PRODUCT RELEASE [--view NAME]"},
       {"passwd", 0, false, false, false, "passwd"},
   };
   for (const auto &shape : shapes) {
@@ -320,7 +325,7 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   }
   CheckDefectContext(database, w[0], w[1], w.value(2));
   if (invocation.command == QLatin1String("list"))
-    return ListDefects(database, w[0], w[1]);
+    return ListDefects(database, w[0], w[1], invocation.view.value_or(QString()));
   if (invocation.command == QLatin1String("submit"))
     return {QString::number(SubmitDefect(database, ui, {w[0], w[1], w[2], 0}, *invocation.summary,
                                          invocation.changes))};

@@ -151,6 +151,11 @@ void TMainForm::FormCreate() {
     std::shared_ptr<db::Database> database = db::Database::open(dataDirectory_);
     tablesOpen_ = true;  // closing copes with data sets that never opened
     OpenAllTables(sets_, database);
+    // A stored column sort the lists no longer have is forgotten, so they still open.
+    if (!defectSort_.field.isEmpty() && !IsListSortField(database, ListKind::Defect, defectSort_.field))
+      defectSort_ = {};
+    if (!programSort_.field.isEmpty() && !IsListSortField(database, ListKind::Program, programSort_.field))
+      programSort_ = {};
   } catch (const db::EngineError &error) {
     Ui().error(QStringLiteral("An error occurred while opening the Faultbook data files:\r\n\r\n") + error.text());
     SetStartupFailed();
@@ -727,6 +732,10 @@ QString TMainForm::curViewFilter() const {
 
 bool TMainForm::showByRelease() const {
   return Prefs().showByRelease;
+}
+
+qint64 TMainForm::minimumNewDefectNumber() const {
+  return Prefs().minimumNewDefectNumber.toLongLong();
 }
 
 bool TMainForm::splitMode() const {

@@ -85,6 +85,7 @@ public:
   ColumnSort defectSort() const override { return defectSort_; }
   ColumnSort programSort() const override { return programSort_; }
   bool showByRelease() const override;
+  qint64 minimumNewDefectNumber() const override;
 
   // What the window shows, for the program's other windows and for tests.
   MainViewMode mode() const { return mode_; }
@@ -276,6 +277,7 @@ private:
   void FindNextClick();
   void ColorBtnClick();
   void ChartsBtnClick();
+  void FiltersBtnClick();
   SearchState lastSearch_;  // reset for each run: no text, the current release, "Summary"
   QString rememberedProduct_, rememberedRelease_;
   QAction *findNextItem_ = nullptr;  // "Find Ne&xt"

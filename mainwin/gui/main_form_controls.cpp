@@ -263,7 +263,7 @@ void TMainForm::CreateActions() {
   userAccessBtn_ = NewAction(QStringLiteral("&User Access"), Available);
   splitBtn_ = NewAction(QStringLiteral("Split Screen"), Available);
   splitBtn_->setCheckable(true);
-  filtersBtn_ = NewAction(QStringLiteral("Manage &Views"), NotYet, QKeySequence(Qt::CTRL | Qt::Key_V));
+  filtersBtn_ = NewAction(QStringLiteral("Manage &Views"), Available, QKeySequence(Qt::CTRL | Qt::Key_V));
   colorBtn_ = NewAction(QStringLiteral("C&olor View"), Available);
   notifyBtn_ = NewAction(QStringLiteral("Email Notifications"), NotYet);
   remoteSubmitBtn_ = NewAction(QStringLiteral("&Remote Submit"), NotYet);
@@ -356,6 +356,7 @@ void TMainForm::CreateActions() {
   connect(findNextItem_, &QAction::triggered, this, &TMainForm::FindNextClick);
   connect(colorBtn_, &QAction::triggered, this, &TMainForm::ColorBtnClick);
   connect(chartsBtn_, &QAction::triggered, this, &TMainForm::ChartsBtnClick);
+  connect(filtersBtn_, &QAction::triggered, this, &TMainForm::FiltersBtnClick);
   connect(newBtn_, &QAction::triggered, this, &TMainForm::NewBtnClick);
   connect(infoBtn_, &QAction::triggered, this, &TMainForm::InfoBtnClick);
   connect(deleteBtn_, &QAction::triggered, this, &TMainForm::DeleteBtnClick);

@@ -9,6 +9,7 @@
 #include "data/statements.h"
 #include "mainwin/gui/find_form.h"
 #include "views/gui/color_view_form.h"
+#include "views/gui/filter_sel_form.h"
 
 #include <QTableView>
 
@@ -91,5 +92,24 @@ void TMainForm::ColorBtnClick() {
     RepaintGrids();
   }
   UpdateStatusBar();
+  FocusGrid();
+}
+
+void TMainForm::FiltersBtnClick() {
+  TRACE_ROUTINE("bugmain", "TMainForm.FiltersBtnClick");
+  ViewApplying applying{[this] { ClearGridColumnSort(); },
+                        [this](const QString &name) {
+                          UpdateFilterBox();
+                          ApplyFilter(name);
+                        }};
+  TFilterSelForm form(sets_.database, CurProduct(), CurRelease(), CurViewFilter(), std::move(applying), this);
+  if (form.exec() != QDialog::Accepted) {
+    // Edits to the view in force take effect; one deleted meanwhile is no longer applied.
+    const QString active = CurViewFilter();
+    UpdateFilterBox();
+    ApplyFilter(!active.isEmpty() && sets_.FilterTbl->findKey({CurProduct(), CurRelease(), active}) ? active
+                                                                                                    : QString());
+  }
+  UpdateFilterBox();
   FocusGrid();
 }

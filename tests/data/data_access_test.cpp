@@ -10,6 +10,7 @@
 #include "data/notification_rules.h"
 #include "data/release_lists.h"
 #include "data/statements.h"
+#include "data/view_filter.h"
 #include "data/working_context.h"
 #include "tests/support/temp_data_directory.h"
 
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -59,8 +62,8 @@ protected:
 
   void addDefect(int defect, const QString &program, const QString &severity, bool origin, bool correct) {
     const QString key = QStringLiteral("'Faultbook', '2.0', '%1', %2").arg(program).arg(defect);
-    database()->execute("INSERT INTO Defect (Product, Release, Program, Defect, Severity, Status, Summary) VALUES (" +
-                        key + ", '" + severity + "', 'Open', 'Defect " + QString::number(defect) + "')");
+    database()->execute("INSERT INTO Defect (Product, Release, Program, Defect, Severity, Status, Summary, Priority) "
+                        "VALUES (" + key + ", '" + severity + "', 'Open', 'Defect " + QString::number(defect) + "', 5)");
     if (origin)
       database()->execute("INSERT INTO Origin (Product, Release, Program, Defect, Technician) VALUES (" + key + ", 'Zoe')");
     if (correct)
@@ -68,9 +71,30 @@ protected:
                           ", 'Adam')");
   }
 
+  void addView(const QString &release, const QString &name, const ViewFilter &filter) {
+    db::Table filters(database(), "filters.DB");
+    filters.open();
+    filters.insert();
+    filters.setValue("Product", "Faultbook");
+    filters.setValue("Release", release);
+    filters.setValue("Filter Name", name);
+    WriteViewFilter(filters, filter);
+    filters.post();
+  }
+
   void addView(const QString &release, const QString &name, const QString &group, const QString &customer) {
-    database()->execute("INSERT INTO Filters (Product, Release, \"Filter Name\", GroupName, CustomerName) VALUES "
-                        "('Faultbook', '" + release + "', '" + name + "', '" + group + "', '" + customer + "')");
+    ViewFilter filter;
+    filter.groupName = group;
+    filter.customerName = customer;
+    addView(release, name, filter);
+  }
+
+  // The defect list of the whole release through `filter`, applied as the active view.
+  QList<qint64> listedThrough(const ViewFilter &filter) {
+    database()->execute("DELETE FROM Filters WHERE \"Filter Name\" = 'Under test'");
+    addView("2.0", "Under test", filter);
+    context_.values.viewFilter = "Under test";
+    return listed(defectStatement(""));
   }
 
   std::shared_ptr<db::Database> database() const { return directory_.database(); }
@@ -142,11 +166,11 @@ TEST_F(DataAccessTest, AViewByGroupJoinsTheGroupRows) {
       << sql.toStdString();
   EXPECT_TRUE(sql.endsWith(R"((Defect.Severity = SevOrder.Severity)  And (Defect.Product = Groups.Product) and )"
                            R"((Defect.Release = Groups.Release) and (Defect.Program = Groups.Program) and )"
-                           R"((Defect.Defect = Groups.Defect) Order By Defect.Defect ASC )"))
+                           R"((Defect.Defect = Groups.Defect)  and (Priority >= 1) and (Priority <= 999) and )"
+                           R"((Groups.GroupName = 'Release Blockers') Order By Defect)"))
       << sql.toStdString();
-  // Only defects in a group, once per group row (the view's own group condition
-  // narrows this to one group).
-  EXPECT_EQ(listed(sql), (QList<qint64>{4, 4}));
+  // Only the defects in the view's group.
+  EXPECT_EQ(listed(sql), (QList<qint64>{4}));
 }
 
 TEST_F(DataAccessTest, AViewByCustomerJoinsTheCustomerRows) {
@@ -160,7 +184,8 @@ TEST_F(DataAccessTest, AViewByCustomerJoinsTheCustomerRows) {
       << sql.toStdString();
   EXPECT_TRUE(sql.endsWith(R"((Defect.Severity = SevOrder.Severity)  And (Defect.Product = CustDef.Product) and )"
                            R"((Defect.Release = CustDef.Release) and (Defect.Program = CustDef.Program) and )"
-                           R"((Defect.Defect = CustDef.Defect) Order By Defect.Defect ASC )"))
+                           R"((Defect.Defect = CustDef.Defect)  and (Priority >= 1) and (Priority <= 999) and )"
+                           R"((CustDef.Customer = 'Acme Ltd') Order By Defect)"))
       << sql.toStdString();
   EXPECT_EQ(listed(sql), (QList<qint64>{5}));
 }
@@ -169,10 +194,105 @@ TEST_F(DataAccessTest, AViewIsSoughtInTheCurrentRelease) {
   const QString plain = defectStatement();
   addView("1.5", "Elsewhere", "Release Blockers", "Acme Ltd");
   addView("2.0", "Anything", "(any group)", "(any customer)");
-  for (const char *view : {"Elsewhere", "Missing", "Anything"}) {
+  for (const char *view : {"Elsewhere", "Missing"}) {
     context_.values.viewFilter = view;
     EXPECT_EQ(defectStatement(), plain) << view;
   }
+  context_.values.viewFilter = "Anything";
+  EXPECT_TRUE(defectStatement().endsWith(" and (Priority >= 1) and (Priority <= 999) Order By Defect"))
+      << defectStatement().toStdString();
+}
+
+// Defects 1, 4 and 5 of bugs.exe (Active) and 7 of util.exe (Retired): who has them,
+// their state, and their dates.
+class ViewCriteriaTest : public DataAccessTest {
+protected:
+  void SetUp() override {
+    DataAccessTest::SetUp();
+    for (const char *sql : {
+             "UPDATE Defect SET AssignedTo = 'Adam', Submitted = False, EstCompDate = '3/1/2024' WHERE Defect = 1",
+             "UPDATE Defect SET Status = 'Closed', Submitted = True, EstCompDate = '2/1/2024', "
+             "ActCompDate = '2/5/2024' WHERE Defect = 4",
+             "UPDATE Defect SET AssignedTo = '', Submitted = True, EstCompDate = '3/20/2024' WHERE Defect = 5",
+             "UPDATE Defect SET AssignedTo = 'Zoe', EstCompDate = '1/1/2024' WHERE Defect = 7",
+             "UPDATE Origin SET \"Report Date\" = '1/10/2024' WHERE Defect = 1",
+             "UPDATE Origin SET \"Report Date\" = '6/10/2024' WHERE Defect IN (4, 5, 7)",
+         })
+      database()->execute(sql);
+  }
+};
+
+TEST_F(ViewCriteriaTest, ViewsNarrowTheDefectList) {
+  const FixedClock clock(QDateTime(QDate(2024, 3, 4), QTime(12, 0)));
+  const QList<qint64> all{1, 4, 5, 7};
+  const struct {
+    const char *name;
+    std::function<void(ViewFilter &)> change;
+    QList<qint64> expected;
+  } cases[] = {
+      {"a new view", [](ViewFilter &) {}, all},
+      // A blank assignment, whether stored as null or cleared to empty text, is no one.
+      {"assigned to no one", [](ViewFilter &f) { f.assignedTo = view::NoOne; }, {4, 5}},
+      {"assigned to Zoe", [](ViewFilter &f) { f.assignedTo = "Zoe"; }, {7}},
+      {"all four people no one", [](ViewFilter &f) { f.assignedTo = f.reportedBy = f.fixedBy = f.testedBy = view::NoOne; },
+       {}},
+      {"one status of two", [](ViewFilter &f) { f.defectStatus = {{"Open"}, {"Closed"}}; }, {1, 5, 7}},
+      {"every status chosen", [](ViewFilter &f) { f.defectStatus = {{"Open"}, {}}; }, all},
+      {"program status", [](ViewFilter &f) { f.programStatus = {{"Active"}, {"Retired"}}; }, {1, 4, 5}},
+      {"priority range", [](ViewFilter &f) { f.minPriority = 6; }, {}},
+      {"report dates", [](ViewFilter &f) { f.reported = {QDate(2024, 1, 1), QDate(2024, 1, 31)}; }, {1}},
+      {"report date from only", [](ViewFilter &f) { f.reported = {QDate(2024, 1, 1), QDate()}; }, all},
+      {"fix dates", [](ViewFilter &f) { f.fixed = {QDate(2024, 2, 1), QDate(2024, 2, 28)}; }, {4}},
+      {"show submitted", [](ViewFilter &f) { f.submitted = SubmittedChoice::ShowAll; }, all},
+      // A defect that never had the flag set is not submitted.
+      {"hide submitted", [](ViewFilter &f) { f.submitted = SubmittedChoice::Hide; }, {1, 7}},
+      {"only submitted", [](ViewFilter &f) { f.submitted = SubmittedChoice::OnlySubmitted; }, {4, 5}},
+      {"hide submitted from the minimum on", [](ViewFilter &f) { f.submitted = SubmittedChoice::HideAboveMinimum; },
+       {1, 4, 7}},
+      {"summary", [](ViewFilter &f) { f.summaryText = " defect 4 "; }, {4}},
+      // Today is 4 March: 1 (due 1 March) and 7 are late, 4 is fixed, 5 is due on the 20th.
+      {"overdue", [](ViewFilter &f) { f.onlyOverDue = true; }, {1, 7}},
+  };
+  context_.values.minimumNewDefectNumber = 5;
+  for (const auto &c : cases) {
+    ViewFilter filter;
+    c.change(filter);
+    EXPECT_EQ(listedThrough(filter), c.expected) << c.name;
+  }
+}
+
+TEST_F(ViewCriteriaTest, OverdueIsTheSameUnderADayFirstLocale) {
+  // Written as the short date, 4 March would read as 3 April and make defect 5 late.
+  const FixedClock clock(QDateTime(QDate(2024, 3, 4), QTime(12, 0)));
+  const FixedUserFormats dayFirst("dd/MM/yyyy");
+  ViewFilter filter;
+  filter.onlyOverDue = true;
+  EXPECT_EQ(listedThrough(filter), (QList<qint64>{1, 7}));
+  EXPECT_TRUE(defectStatement("").contains(" and (EstCompDate < '3/4/2024') ")) << defectStatement("").toStdString();
+}
+
+TEST_F(ViewCriteriaTest, TheViewsSortOrdersTheListUntilAColumnSort) {
+  database()->execute("UPDATE Defect SET Priority = 9 WHERE Defect = 4");
+  ViewFilter filter;
+  filter.sort[0] = {"Priority", true};
+  filter.sort[1] = {"Summary", false};  // no sort name of the editor's: ignored
+  filter.sort[2] = {"Defect Number", true};
+  EXPECT_EQ(listedThrough(filter), (QList<qint64>{4, 7, 5, 1}));
+  context_.values.defectSort = {"Defect.Defect", true};
+  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 4, 5, 7}));
+}
+
+TEST_F(ViewCriteriaTest, TheProgramListTakesOnlyTheProgramStatus) {
+  ViewFilter filter;
+  filter.programStatus = {{"Retired"}, {"Active"}};
+  filter.defectStatus = {{"Nothing"}, {"Open"}};
+  addView("2.0", "Retired", filter);
+  context_.values.viewFilter = "Retired";
+  QStringList programs;
+  db::Query query(database());
+  OpenQry(query, MakeSQL(database(), ListKind::Program, "Faultbook", "2.0", "", ""));
+  GetRecordsStringList(query, "Program", programs);
+  EXPECT_EQ(programs, QStringList{"util.exe"});
 }
 
 TEST_F(DataAccessTest, ProgramListAndProgramInQuery) {
@@ -197,6 +317,28 @@ TEST_F(DataAccessTest, ColumnTitleSortReplacesTheViewsSort) {
   QStringList programs;
   GetRecordsStringList(defects, "Defect", programs);
   EXPECT_EQ(programs.mid(2), (QStringList{"1", "4"}));
+}
+
+TEST_F(DataAccessTest, AStaleColumnSortIsLeftOutAndTheListStillOpens) {
+  const struct {
+    ListKind kind;
+    const char *field;
+    bool known;
+  } cases[] = {
+      {ListKind::Defect, R"(Defect."Summary")", true},
+      {ListKind::Defect, R"(Defect."Report Date")", true},  // the grid names Origin's fields after Defect
+      {ListKind::Defect, "Defect.Defect", true},
+      {ListKind::Defect, "SevOrder.SevSort", true},
+      {ListKind::Program, R"(Program."Status")", true},
+      {ListKind::Defect, R"(Defect."Gone Field")", false},
+      {ListKind::Program, R"(Defect."Summary")", false},
+      {ListKind::Defect, R"(Defect."Summary"; DROP TABLE Defect)", false},
+      {ListKind::Defect, "Summary", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(IsListSortField(database(), c.kind, c.field), c.known) << c.field;
+  context_.values.defectSort = {R"(Defect."Gone Field")", true};
+  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 4, 5, 7}));
 }
 
 TEST_F(DataAccessTest, GetRecordsStringListReturnsToTheRow) {

@@ -2,9 +2,12 @@
 
 #include "data/conversion_errors.h"
 #include "data/statements.h"
+#include "data/view_filter.h"
 #include "data/working_context.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -151,6 +154,101 @@ TEST(AddSortFieldSQL, MapsTheViewEditorsSortNames) {
   for (const auto &c : cases) {
     EXPECT_EQ(AddSortFieldSQL(c.name, false), c.ascending) << c.name;
     EXPECT_EQ(AddSortFieldSQL(c.name, true), c.descending) << c.name;
+  }
+}
+
+// The criteria a view adds, character for character. The defaults of a new record add
+// only the priority range.
+TEST(ViewCriteriaSQL, EachCriterionAddsItsClause) {
+  const QString priorities = " and (Priority >= 1) and (Priority <= 999)";
+  const ViewClauseInputs inputs{QDate(2024, 3, 4), 500};
+  const struct {
+    const char *name;
+    std::function<void(ViewFilter &)> change;
+    QString defectClauses;
+    QString programClauses;
+  } cases[] = {
+      {"defaults", [](ViewFilter &) {}, priorities, ""},
+      {"program statuses",
+       [](ViewFilter &f) { f.programStatus = {{"Active", "Beta's"}, {"Retired"}}; },
+       " and Program.Status  in ('Active','Beta''s')" + priorities, " and Program.Status  in ('Active','Beta''s')"},
+      {"every program status chosen", [](ViewFilter &f) { f.programStatus = {{"Active", "Retired"}, {}}; },
+       priorities, ""},
+      {"statuses, natures, severities",
+       [](ViewFilter &f) {
+         f.defectStatus = {{"Open"}, {"Closed"}};
+         f.nature = {{"Bug", "Crash"}, {"Wish"}};
+         f.severity = {{"Critical"}, {"Minor"}};
+       },
+       " and Defect.Status  in ('Open') and Nature  in ('Bug','Crash') and Severity  in ('Critical')" + priorities,
+       ""},
+      {"priority range", [](ViewFilter &f) { f.minPriority = 3, f.maxPriority = 40; },
+       " and (Priority >= 3) and (Priority <= 40)", ""},
+      {"people",
+       [](ViewFilter &f) {
+         f.assignedTo = "(no one)";
+         f.reportedBy = "O'Hara";
+         f.fixedBy = "(anyone)";
+         f.testedBy = "(no one)";
+       },
+       priorities + " and (AssignedTo IS NULL) and (Origin.Technician = 'O''Hara') and (Correct.Tester IS NULL)", ""},
+      {"group and customer",
+       [](ViewFilter &f) {
+         f.groupName = "Ship's list";
+         f.customerName = "Acme";
+       },
+       priorities + " and (Groups.GroupName = 'Ship''s list') and (CustDef.Customer = 'Acme')", ""},
+      {"date ranges, one of them one-ended",
+       [](ViewFilter &f) {
+         f.reported = {QDate(2001, 3, 4), QDate(2001, 12, 31)};
+         f.fixed = {QDate(2002, 1, 1), QDate()};
+         f.tested = {QDate(), QDate(2003, 5, 6)};
+       },
+       priorities + R"( and (Origin."Report Date" >= '3/4/2001') and (Origin."Report Date" <= '12/31/2001'))", ""},
+      {"fix and test dates",
+       [](ViewFilter &f) {
+         f.fixed = {QDate(2002, 1, 1), QDate(2002, 2, 1)};
+         f.tested = {QDate(2003, 5, 6), QDate(2003, 5, 6)};
+       },
+       priorities + R"( and (Defect."ActCompDate" >= '1/1/2002') and (Defect."ActCompDate" <= '2/1/2002'))" +
+           R"( and (Correct."Testing Date" >= '5/6/2003') and (Correct."Testing Date" <= '5/6/2003'))",
+       ""},
+      {"overdue", [](ViewFilter &f) { f.onlyOverDue = true; },
+       priorities + " and (EstCompDate < '3/4/2024')  and (ActCompDate IS NULL) ", ""},
+      {"summary", [](ViewFilter &f) { f.summaryText = "  can't print "; },
+       priorities + " and (UPPER(Summary) Like '%CAN''T PRINT%') ", ""},
+      {"hide submitted", [](ViewFilter &f) { f.submitted = SubmittedChoice::Hide; },
+       priorities + " and (Submitted = False) ", ""},
+      {"only submitted", [](ViewFilter &f) { f.submitted = SubmittedChoice::OnlySubmitted; },
+       priorities + " and (Submitted = True) ", ""},
+      {"hide submitted above the minimum", [](ViewFilter &f) { f.submitted = SubmittedChoice::HideAboveMinimum; },
+       priorities + " and ((Submitted = False) or ((Submitted = True) and (Defect < 500))) ", ""},
+  };
+  for (const auto &c : cases) {
+    ViewFilter filter;
+    c.change(filter);
+    EXPECT_EQ(ViewCriteriaSQL(filter, ListKind::Defect, inputs), c.defectClauses) << c.name;
+    EXPECT_EQ(ViewCriteriaSQL(filter, ListKind::Program, inputs), c.programClauses) << c.name;
+  }
+}
+
+TEST(ViewSortSQL, OrdersByTheViewsFields) {
+  const struct {
+    std::array<ViewSortField, 3> sort;
+    QString expected;
+  } cases[] = {
+      {{}, " Order By Defect"},
+      {{{{"Severity", true}, {"(none)", false}, {"Date Reported", false}}},
+       R"( Order By  SevOrder.SevSort  Desc , Origin."Report Date"  )"},
+      {{{{"(none)", false}, {"Program", false}, {"Defect Number", true}}}, " Order By Program  ,Defect  Desc "},
+      // Names no editor offers are ignored; with nothing left the list is in number order.
+      {{{{"Summary", false}, {"", true}, {"(none)", false}}}, " Order By Defect"},
+      {{{{"Summary", false}, {"Priority", false}, {"(none)", false}}}, " Order By  Priority  "},
+  };
+  for (const auto &c : cases) {
+    ViewFilter filter;
+    filter.sort = c.sort;
+    EXPECT_EQ(ViewSortSQL(filter), c.expected) << c.expected.toStdString();
   }
 }
 

@@ -182,6 +182,7 @@ TEST_F(DefectSearchTest, DefectsTheActiveViewLeavesOutAreNotFound) {
       "VALUES ('Tracker', '1.0', 'Grouped', 'Hot', '(any customer)')");
   dir.database()->execute(
       "INSERT INTO Groups (Product, Release, Program, Defect, GroupName) VALUES ('Tracker', '1.0', 'tool.exe', 12, 'Hot')");
+  dir.database()->execute("UPDATE Defect SET Priority = 1");  // within every view's priority range
   context.values.viewFilter = "Grouped";
   EXPECT_EQ(search(SearchField::Summary, "crash", SearchScope::CurrentRelease), key("1.0", "tool.exe", 12));
   EXPECT_EQ(search(SearchField::Summary, "slow", SearchScope::CurrentRelease), std::nullopt);

@@ -5,6 +5,8 @@
 #include "app/settings.h"
 #include "data/engine.h"
 #include "data/statements.h"
+#include "data/view_filter.h"
+#include "data/working_context.h"
 #include "defects/defect_fields.h"
 #include "defects/defect_history.h"
 #include "security/passwords.h"
@@ -353,6 +355,53 @@ TEST_F(FaultbkCliTest, ListPrintsTheMainWindowsDefectListingOfTheRelease) {
     ASSERT_EQ(values.size(), columns.size()) << row;
     EXPECT_EQ(values[defectColumn], QString::number(row));
     EXPECT_EQ(values[summaryColumn], row == 2 ? "Tab\\there" : "Crash");
+  }
+}
+
+TEST_F(FaultbkCliTest, ListThroughAViewNarrowsAndOrdersAsTheWindowDoes) {
+  for (const qint64 number : {1, 2, 3, 4}) {
+    addDefect(number, number == 3 ? "Closed" : "Open");
+    setStored("Defect", number, "Severity", number == 2 ? "Low" : "High");
+  }
+  ViewFilter filter;
+  filter.defectStatus = {{"Open"}, {"Closed"}};
+  filter.severity = {{"High"}, {"Low"}};
+  filter.sort[0] = {"Defect Number", true};
+  db::Table views(database, "filters.DB");
+  views.open();
+  views.insert();
+  views.setValue("Product", "Tracker");
+  views.setValue("Release", "2.0");
+  views.setValue("Filter Name", "Open High's");
+  WriteViewFilter(views, filter);
+  views.post();
+
+  const ToolRun listed = cli({"list", "Tracker", "2.0", "--view", "Open High's"});
+  ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+  const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  const int defectColumn = lines[0].split('\t').indexOf("Defect");
+  EXPECT_EQ(lines[1].split('\t').value(defectColumn), "4");
+  EXPECT_EQ(lines[2].split('\t').value(defectColumn), "1");
+  // The window's statement for the same release and view lists the same rows.
+  const FixedWorkingContext window({.product = "Tracker", .release = "2.0", .viewFilter = "Open High's"});
+  db::Query listing(database, MakeSQL(database, ListKind::Defect, "Tracker", "2.0", "", ""));
+  listing.open();
+  EXPECT_EQ(listing.recordCount(), 2);
+  EXPECT_EQ(listing.asInteger("Defect"), 4);
+
+  const struct {
+    QStringList arguments;
+    QString error;
+  } refused[] = {
+      {{"list", "Tracker", "2.0", "--view", "Gone"}, "The filter \"Gone\" was not found.\n"},
+      {{"show", "Tracker", "2.0", "App.exe", "1", "--view", "Open High's"}, "--view belongs to list.\n"},
+  };
+  for (const auto &r : refused) {
+    const ToolRun run = cli(r.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, r.error);
   }
 }
 

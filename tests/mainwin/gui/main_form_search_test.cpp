@@ -170,7 +170,8 @@ TEST_F(MainFormSearchTest, SearchingAllReleasesMovesToTheReleaseOfTheDefectFound
   seedRelease();
   seedSecondRelease();
   execute({"INSERT INTO Filters (Product, Release, \"Filter Name\", GroupName, CustomerName) "
-           "VALUES ('Tracker', '2.0', 'Mine', '(any group)', '(any customer)')"});
+           "VALUES ('Tracker', '2.0', 'Mine', '(any group)', '(any customer)')",
+           "UPDATE Defect SET Priority = 1"});  // within every view's priority range
   TMainForm &f = start();
   f.ApplyFilter("Mine");
   ui.clearRecord();
