@@ -97,6 +97,13 @@ void TMainForm::ColorBtnClick() {
 
 void TMainForm::FiltersBtnClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.FiltersBtnClick");
+  if (StartupFailed())
+    return;
+  // Views belong to a release.
+  if (CurProduct().isEmpty() || CurRelease().isEmpty()) {
+    Ui().inform(QStringLiteral("You must select a release before continuing."));
+    return;
+  }
   ViewApplying applying{[this] { ClearGridColumnSort(); },
                         [this](const QString &name) {
                           UpdateFilterBox();
