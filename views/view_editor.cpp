@@ -179,7 +179,8 @@ bool ViewEditor::descendingEnabled(int index) const {
 std::optional<ViewListTab> ViewEditor::FirstEmptyList() const {
   for (ViewListTab tab : {ViewListTab::ProgramStatus, ViewListTab::DefectStatus, ViewListTab::Nature,
                           ViewListTab::Severity})
-    if (list(tab).chosen.isEmpty())
+    // A list the release has no values for has nothing to choose and adds no clause.
+    if (list(tab).chosen.isEmpty() && !list(tab).available.isEmpty())
       return tab;
   return std::nullopt;
 }

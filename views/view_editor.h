@@ -73,8 +73,8 @@ public:
   void setSortDescending(int index, bool descending);
   bool descendingEnabled(int index) const;
 
-  // The first list tab whose chosen side is empty, with its warning; nothing when the
-  // view may be saved.
+  // The first list tab whose chosen side is empty while values are left to choose, with
+  // its warning; nothing when the view may be saved.
   std::optional<ViewListTab> FirstEmptyList() const;
   static QString EmptyListWarning(ViewListTab tab);
 

@@ -113,6 +113,12 @@ TEST_F(ViewEditorTest, TheSaveCheckNamesTheFirstEmptyListInTabOrder) {
   } catch (const ConversionError &error) {
     EXPECT_EQ(error.text(), "31/31/2024 is not a valid date.");
   }
+  // A release without program statuses has nothing to choose there: the view can be saved.
+  ViewEditorChoices none = editor().choices();
+  none.programStatus.clear();
+  ViewEditor without(none);
+  without.SelectAll();
+  EXPECT_EQ(without.FirstEmptyList(), std::nullopt);
 }
 
 TEST_F(ViewEditorTest, AStoredViewLoadsAgainstTheReleasesCurrentLists) {
