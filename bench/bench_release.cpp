@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -116,6 +117,13 @@ double FillRelease(const QString &databaseFile, int defects) {
   Exec(connection, "COMMIT");
   sqlite3_close(connection);
   return timer.elapsed() / 1000.0;
+}
+
+void PrepareWindowRun(const QString &folder) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("FAULTBK_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("user"))));
+  qputenv("FAULTBK_MACHINE_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("machine"))));
 }
 
 }  // namespace bench

@@ -27,4 +27,9 @@ void Exec(sqlite3 *connection, const char *sql);
 
 double Median(std::vector<double> values);
 
+// Before the application object of a benchmark with windows: drawn off screen unless a
+// platform is named, with settings of this run only under `folder`, never those of the
+// person running it.
+void PrepareWindowRun(const QString &folder);
+
 }  // namespace bench

@@ -39,12 +39,8 @@ double MedianSeconds(int rounds, const std::function<void()> &work) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir folder;
-  // The settings of this run only, never those of the person running it.
-  qputenv("FAULTBK_CONFIG_DIR", QFile::encodeName(folder.filePath(QStringLiteral("user"))));
-  qputenv("FAULTBK_MACHINE_CONFIG_DIR", QFile::encodeName(folder.filePath(QStringLiteral("machine"))));
+  bench::PrepareWindowRun(folder.path());
   QApplication application(argc, argv);
   const int defects = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
