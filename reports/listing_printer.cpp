@@ -294,9 +294,14 @@ void TListingPrinter::PrinterNewPage() {
 
 QString TListingPrinter::PrinterClipString(const QString &text, int width) const {
   if (width <= 0) return QString();
-  QString shown = text;
-  while (!shown.isEmpty() && TextWidth(shown) > width) shown.chop(1);
-  if (shown.size() == text.size()) return text;
+  if (TextWidth(text) <= width) return text;
+  // The longest beginning that fits, found by halving: long summaries are clipped on every row.
+  qsizetype fits = 0, tooLong = text.size();
+  while (tooLong - fits > 1) {
+    const qsizetype middle = (fits + tooLong) / 2;
+    (TextWidth(text.left(middle)) <= width ? fits : tooLong) = middle;
+  }
+  QString shown = text.left(fits);
   shown.chop(1);
   return shown.trimmed() + QStringLiteral("...");
 }
