@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev liblz4-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  poppler-utils fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do
