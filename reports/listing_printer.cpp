@@ -15,6 +15,13 @@ constexpr char kBodyFontTag[] = "<font size=2 color=#000000>";
 
 }  // namespace
 
+void PaintPage(const PrintedDocument &document, int page, QPainter &painter) {
+  for (const PageText &item : document.pages.at(page)) {
+    painter.setFont(item.font);
+    painter.drawText(item.baseline, item.text);
+  }
+}
+
 bool WritePdf(const PrintedDocument &document, const QString &path, QString *error) {
   QPdfWriter writer(path);
   writer.setResolution(TListingPrinter::kPixelsPerInch);
@@ -27,10 +34,7 @@ bool WritePdf(const PrintedDocument &document, const QString &path, QString *err
   }
   for (size_t i = 0; i < document.pages.size(); ++i) {
     if (i > 0) writer.newPage();
-    for (const PageText &item : document.pages[i]) {
-      painter.setFont(item.font);
-      painter.drawText(item.baseline, item.text);
-    }
+    PaintPage(document, int(i), painter);
   }
   painter.end();
   if (QFileInfo(path).size() <= 0) {
@@ -53,6 +57,10 @@ QFont TListingPrinter::MakeFont(const QString &name, int size, bool bold, bool i
 
 void TListingPrinter::SetPageOrientation(int orientation) {
   orientation_ = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void TListingPrinter::SetPrintOptions(bool pageRange, int from, int to, int copies) {
+  printOptions_ = pageRange ? PrintOptions{from, to, copies} : PrintOptions{1, 32000, copies};
 }
 
 void TListingPrinter::PrinterOpen() {

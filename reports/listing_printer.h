@@ -33,6 +33,18 @@ struct PrintedDocument {
   std::vector<std::vector<PageText>> pages;
 };
 
+class QPainter;
+
+// Draws page `page` (from 0) on a painter whose coordinates are 300 pixels per inch.
+void PaintPage(const PrintedDocument &document, int page, QPainter &painter);
+
+// The pages and copies the printer makes of a page output.
+struct PrintOptions {
+  int fromPage = 1;
+  int toPage = 32000;
+  int copies = 1;
+};
+
 // Writes the pages to a PDF file; false with a message in `error` when the file cannot be made.
 bool WritePdf(const PrintedDocument &document, const QString &path, QString *error);
 
@@ -49,6 +61,9 @@ public:
   void SetPageOrientation(int orientation);  // 0 portrait, 1 landscape
   void SetPageSize(const QPageSize &size) { pageSize_ = size; }
   void PrinterOpen();
+  // Copies; with `pageRange` the pages from-to, otherwise all of them.
+  void SetPrintOptions(bool pageRange, int from, int to, int copies);
+  const PrintOptions &Options() const { return printOptions_; }
   // The pages drawn since PrinterOpen.
   const PrintedDocument &Document() const { return document_; }
 
@@ -104,6 +119,7 @@ private:
   QPageSize pageSize_{QPageSize::Letter};
   QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
   PrintedDocument document_;
+  PrintOptions printOptions_;
   QFont font_;
   int headingSize_ = 12;
   QString title_;
