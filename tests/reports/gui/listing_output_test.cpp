@@ -1,12 +1,17 @@
-// Printing recorded listing pages: a page range on the printer and the missing-printer message.
+// Printing recorded listing pages: a page range on the printer, the missing-printer message,
+// and the preview window paging through a document and printing from it.
 
 #include "reports/gui/listing_output.h"
+#include "reports/gui/prev_form.h"
 
 #include "tests/support/scripted_ui_services.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -86,6 +91,44 @@ TEST_F(ListingOutputTest, WithoutPrintersTheUserIsToldToAddOne) {
                        "A default printer must be installed and selected before printing or previewing reports.  "
                        "Please use the Control Panel to add a default printer first."));
   EXPECT_EQ(ui.beeps(), std::vector<BeepKind>{BeepKind::Hand});
+}
+
+TEST_F(ListingOutputTest, PreviewPagesThroughTheDocumentAndPrintsARange) {
+  TPrevForm form(ThreePages(), 4, nullptr);
+  form.show();
+  auto *label = form.findChild<QLabel *>("PageLabel");
+  auto *bar = form.findChild<QScrollBar *>("PageBar");
+  auto *zoom = form.findChild<QComboBox *>("ZoomCombo");
+  ASSERT_TRUE(label && bar && zoom);
+  EXPECT_EQ(form.windowTitle(), "Release Detail");
+  EXPECT_EQ(label->text(), "Page 1 of 3");
+  EXPECT_EQ(zoom->currentText(), "100%");
+  EXPECT_EQ(bar->maximum(), 3);
+
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(form.PageNumber(), 2);
+  EXPECT_EQ(label->text(), "Page 2 of 3");
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(label->text(), "Page 3 of 3");
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(label->text(), "Page 1 of 3");
+  form.ShowPage(2);
+
+  // A larger zoom draws the page larger.
+  auto *image = form.findChild<QLabel *>("PageImage");
+  ASSERT_TRUE(image);
+  const int width100 = image->pixmap().width();
+  zoom->setCurrentText("150%");
+  EXPECT_GT(image->pixmap().width(), width100);
+  EXPECT_EQ(label->text(), "Page 2 of 3");
+
+  QPrinter printer(QPrinter::HighResolution);
+  PdfPrinter(printer);
+  ASSERT_TRUE(form.PrintPages(printer, 2, 2, 1));
+  const QStringList sheets = PrintedText().split('\f', Qt::SkipEmptyParts);
+  ASSERT_EQ(sheets.size(), 1);
+  EXPECT_EQ(sheets[0].trimmed(), "second sheet");
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 }  // namespace
