@@ -119,6 +119,19 @@ double FillRelease(const QString &databaseFile, int defects) {
   return timer.elapsed() / 1000.0;
 }
 
+double MedianSeconds(int rounds, const std::function<void()> &prepare, const std::function<void()> &work) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    if (prepare)
+      prepare();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    times.push_back(timer.nsecsElapsed() / 1e9);
+  }
+  return Median(times);
+}
+
 void PrepareWindowRun(const QString &folder) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <sqlite3.h>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -26,6 +27,9 @@ void Check(int rc, sqlite3 *connection, const char *what);
 void Exec(sqlite3 *connection, const char *sql);
 
 double Median(std::vector<double> values);
+// Seconds of one run of `work`, the median of `rounds` runs, each after `prepare`
+// (outside the timing; nothing when empty).
+double MedianSeconds(int rounds, const std::function<void()> &prepare, const std::function<void()> &work);
 
 // Before the application object of a benchmark with windows: drawn off screen unless a
 // platform is named, with settings of this run only under `folder`, never those of the

@@ -14,29 +14,11 @@
 #include "reports/gui/graph_form.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
-#include <vector>
-
-namespace {
-
-double MedianSeconds(int rounds, const std::function<void()> &work) {
-  std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    times.push_back(timer.nsecsElapsed() / 1e9);
-  }
-  return bench::Median(times);
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
   QTemporaryDir folder;
@@ -58,20 +40,20 @@ int main(int argc, char **argv) {
               qint64(request.lists.severity.size()));
 
   ChartData status;
-  const double count = MedianSeconds(rounds, [&] { status = CountChart(database, ChartView::Status, request); });
+  const double count = bench::MedianSeconds(rounds, {}, [&] { status = CountChart(database, ChartView::Status, request); });
   std::printf("status chart counted:             %.3f s (%lld slices, %lld defects)\n", count,
               qint64(status.entries.size()), status.sum());
   ChartWidget widget;
   widget.resize(640, 420);
   widget.setChart(status);
   widget.setLook({MarkStyle::LabelPercent, MarkStyle::Value, LegendStyle::LabelValue, true});
-  const double paint = MedianSeconds(rounds, [&] { widget.image(widget.size()); });
+  const double paint = bench::MedianSeconds(rounds, {}, [&] { widget.image(widget.size()); });
   std::printf("status chart painted in 3-D:      %.3f s\n", paint);
 
   TGraphForm form(database, product, release);
   form.show();
   const auto byButton = [&](const char *button) {
-    return MedianSeconds(rounds, [&] {
+    return bench::MedianSeconds(rounds, {}, [&] {
       form.findChild<QPushButton *>(QString::fromLatin1(button))->click();
       if (form.findChild<ChartWidget *>(QStringLiteral("Chart"))->grab().isNull())
         std::fprintf(stderr, "nothing painted\n");

@@ -24,24 +24,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 #include <optional>
-#include <vector>
 
 namespace {
 
-// Seconds of one run of `work`, the median of `rounds` runs, each after `prepare`.
-double MedianSeconds(int rounds, const std::function<void()> &prepare, const std::function<void()> &work) {
-  std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) {
-    prepare();
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    times.push_back(timer.nsecsElapsed() / 1e9);
-  }
-  return bench::Median(times);
-}
 
 QAction *MenuItem(TMainForm &form, const char *text) {
   for (QAction *action : form.findChildren<QAction *>())
@@ -85,12 +71,12 @@ int main(int argc, char **argv) {
     FixedWorkingContext fixed(context);
     const QString statement = MakeSQL(database, ListKind::Defect, context.product, context.release, {}, {});
     int rows = 0;
-    const double open = MedianSeconds(rounds, [] {}, [&] {
+    const double open = bench::MedianSeconds(rounds, [] {}, [&] {
       db::Query query(database, statement);
       query.open();
       rows = query.recordCount();
     });
-    const double walk = MedianSeconds(rounds, [] {}, [&] {
+    const double walk = bench::MedianSeconds(rounds, [] {}, [&] {
       db::Query query(database, statement);
       query.open();
       const int columns = static_cast<int>(query.fieldNames().size());
@@ -122,7 +108,7 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  const double view = MedianSeconds(
+  const double view = bench::MedianSeconds(
       rounds, [&] { form.SummaryBtnClick(); }, [&] {
         form.DetailBtnClick();
         PaintDefectList(form);
@@ -134,26 +120,26 @@ int main(int argc, char **argv) {
   QAction *selectAll = MenuItem(form, "Select &All Items");
   QAction *deselectAll = MenuItem(form, "Deselect A&ll");
   QAction *toggleAll = MenuItem(form, "&Toggle All Selections");
-  const double marking = MedianSeconds(
+  const double marking = bench::MedianSeconds(
       rounds, [&] { deselectAll->trigger(); }, [&] {
         selectAll->trigger();
         PaintDefectList(form);
       });
-  const double flipping = MedianSeconds(
+  const double flipping = bench::MedianSeconds(
       rounds, [] {}, [&] {
         toggleAll->trigger();
         PaintDefectList(form);
       });
   selectAll->trigger();
   int keys = 0;
-  const double reading = MedianSeconds(rounds, [] {}, [&] { keys = static_cast<int>(form.MarkedDefects().size()); });
+  const double reading = bench::MedianSeconds(rounds, [] {}, [&] { keys = static_cast<int>(form.MarkedDefects().size()); });
   std::printf("Select All Items and repaint:                    %.4f s (median of %d), %d marked\n", marking, rounds,
               grid->markCount());
   std::printf("Toggle All Selections and repaint:               %.4f s (median of %d)\n", flipping, rounds);
   std::printf("keys of the marked defects:                      %.4f s (median of %d), %d keys\n", reading, rounds,
               keys);
 
-  const double scrolling = MedianSeconds(
+  const double scrolling = bench::MedianSeconds(
       rounds, [&] { grid->scrollToTop(); }, [&] {
         grid->scrollToBottom();
         PaintDefectList(form);
@@ -161,7 +147,7 @@ int main(int argc, char **argv) {
   std::printf("scroll to the last row and repaint:              %.4f s (median of %d)\n", scrolling, rounds);
 
   constexpr int SeverityColumn = 6;
-  const double sorting = MedianSeconds(rounds, [] {}, [&] {
+  const double sorting = bench::MedianSeconds(rounds, [] {}, [&] {
     emit grid->titleClicked(SeverityColumn);
     PaintDefectList(form);
   });
@@ -170,7 +156,7 @@ int main(int argc, char **argv) {
   // The search reads the release's defects once to find the defect, and the defect
   // view then reads its list once more.
   const QString lastDefect = QString::number(defects);
-  const double finding = MedianSeconds(
+  const double finding = bench::MedianSeconds(
       rounds, [&] { form.SummaryBtnClick(); }, [&] {
         form.SearchForDefect(SearchField::Defect, lastDefect, SearchScope::CurrentRelease, true);
         PaintDefectList(form);

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,13 +176,16 @@ int main(int argc, char **argv) {
     std::printf("WARNING: rows differ: query %d, hand-written %d, defects %d\n", firstQuery.rows, firstHand.rows,
                 defects);
 
-  std::vector<double> queryTimes, handTimes;
-  for (int round = 0; round < rounds; ++round) {
-    queryTimes.push_back(throughQuery(database, statement).seconds);
-    handTimes.push_back(handWritten(databaseFile, plainJoin).seconds);
-  }
-  const double query = bench::Median(queryTimes);
-  const double hand = bench::Median(handTimes);
+  // The medians of the statement through the engine and of the join by hand, run in turn.
+  const auto timedInTurn = [&](const QString &throughEngine, const QByteArray &byHand) {
+    std::vector<double> engineTimes, handTimes;
+    for (int round = 0; round < rounds; ++round) {
+      engineTimes.push_back(throughQuery(database, throughEngine).seconds);
+      handTimes.push_back(handWritten(databaseFile, byHand).seconds);
+    }
+    return std::pair{bench::Median(engineTimes), bench::Median(handTimes)};
+  };
+  const auto [query, hand] = timedInTurn(statement, plainJoin);
   std::printf("rows read: %d, every value of every row\n", firstQuery.rows);
   std::printf("Query over MakeSQL's defect statement: %.3f s (median of %d)\n", query, rounds);
   std::printf("hand-written join, SQLite C API:       %.3f s (median of %d)\n", hand, rounds);
@@ -224,13 +228,7 @@ int main(int argc, char **argv) {
   const Result viewHand = handWritten(databaseFile, viewJoin);
   if (viewQuery.rows != viewHand.rows)
     std::printf("WARNING: the view's rows differ: query %d, hand-written %d\n", viewQuery.rows, viewHand.rows);
-  std::vector<double> viewQueryTimes, viewHandTimes;
-  for (int round = 0; round < rounds; ++round) {
-    viewQueryTimes.push_back(throughQuery(database, viewStatement).seconds);
-    viewHandTimes.push_back(handWritten(databaseFile, viewJoin).seconds);
-  }
-  const double viewTimed = bench::Median(viewQueryTimes);
-  const double viewHandTimed = bench::Median(viewHandTimes);
+  const auto [viewTimed, viewHandTimed] = timedInTurn(viewStatement, viewJoin);
   std::printf("through a view of three criteria: %d rows\n", viewQuery.rows);
   std::printf("Query over MakeSQL's statement with the view: %.3f s (median of %d)\n", viewTimed, rounds);
   std::printf("hand-written join with the same conditions:   %.3f s (median of %d)\n", viewHandTimed, rounds);
