@@ -24,12 +24,6 @@
 
 namespace {
 
-const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
-                                     QStringLiteral("Correct")};
-// The tables of a defect's rows below its records.
-const QStringList DefectRowTables{QStringLiteral("Attach"), QStringLiteral("CustDef"), QStringLiteral("Groups"),
-                                  QStringLiteral("DefChgs")};
-
 
 
 // The record copy rule: a new row of `target` with every value of the source's current
@@ -173,23 +167,18 @@ void CopyDefectRows(TargetTables &tables, const QString &table, SourceRows &sour
 class TargetDefects {
 public:
   TargetDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
-    for (const QString &table : DefectRecordTables + DefectRowTables) {
+    for (const QString &table : DefectRecordTables() + DefectRowTables()) {
       db::Query numbers(database, QStringLiteral("Select Defect from ") + table + ProgramCondition(program));
       numbers.open();
-      for (; !numbers.eof(); numbers.next()) {
+      for (; !numbers.eof(); numbers.next())
         numbers_.insert(numbers.asInteger(QStringLiteral("Defect")));
-        if (table == QLatin1String("Attach"))
-          attached_.insert(numbers.asInteger(QStringLiteral("Defect")));
-      }
     }
   }
   bool has(qint64 defect) const { return numbers_.contains(defect); }
-  bool hasAttachments(qint64 defect) const { return attached_.contains(defect); }
   void add(qint64 defect) { numbers_.insert(defect); }
 
 private:
   QSet<qint64> numbers_;
-  QSet<qint64> attached_;
 };
 
 // Whether the target may hold rows of `defect`; without a reading, it may.
@@ -316,7 +305,7 @@ std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, 
   const bool targetHasRows = rules.renumber && MayHoldRows(known, copy.defect);
   if (known)
     known->add(copy.defect);
-  for (const QString &table : DefectRecordTables.mid(1))
+  for (const QString &table : DefectRecordTables().mid(1))
     CopyDefect(database, table, source, tables, copy, false, rules.numbering);
   CopyAttachments(database, source, tables, copy, rules.store, files, targetHasRows);
   CopyCustDefects(database, source, tables, copy, targetHasRows);
@@ -443,10 +432,6 @@ QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, cons
   return defects;
 }
 
-// The tables whose rows a run of new defect families copies by statement.
-const QStringList StatementCopiedTables = DefectRecordTables + QStringList{QStringLiteral("CustDef"),
-                                                                           QStringLiteral("DefChgs")};
-
 // A run of defect families of the source program copied under the same numbers: the
 // target's defects of those numbers deleted whole (their calls stay) and the copies
 // made by one statement a table for the whole run, then row by row the attachments
@@ -458,21 +443,20 @@ void CopyFamilyRun(const std::shared_ptr<db::Database> &database, ProgramRows &s
   TRACE_ROUTINE("bugsubs", "CopyFamilyRun");
   const ProgramKey to{target.product, target.release, program};
   QStringList replaced;
-  for (const qint64 number : numbers) {
-    if (!known.has(number))
-      continue;
-    replaced << QString::number(number);
-    if (known.hasAttachments(number))
-      files.released << DeleteAttachments(database, {to.product, to.release, to.program, number});
-  }
+  for (const qint64 number : numbers)
+    if (known.has(number))
+      replaced << QString::number(number);
   if (!replaced.isEmpty())
-    for (const QString &table : StatementCopiedTables + QStringList{QStringLiteral("Groups")})
-      database->execute(QStringLiteral("DELETE From ") + table + ProgramCondition(to) +
-                        QStringLiteral(" and Defect in (") + replaced.join(u',') + u')');
+    files.released << DeleteDefectsWhere(database, to.product, to.release,
+                                         ProgramCondition(to) + QStringLiteral(" and Defect in (") +
+                                             replaced.join(u',') + u')');
   const DefectKey &from = source.key();
   const QVariantList among(numbers.begin(), numbers.end());
-  for (const QString &table : StatementCopiedTables)
-    database->copyRows(table, {from.product, from.release, program}, {to.product, to.release, to.program}, among);
+  // Attachments and groups go row by row below.
+  for (const QString &table : DefectRecordTables() + DefectRowTables())
+    if (table != QLatin1String("Attach") && table != QLatin1String("Groups"))
+      database->copyRows(table, {from.product, from.release, program}, {to.product, to.release, to.program},
+                         among);
   for (const qint64 number : numbers) {
     source.select(number);
     const DefectKey copy{to.product, to.release, to.program, number};

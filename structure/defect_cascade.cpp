@@ -20,12 +20,11 @@ namespace {
 
 const QStringList KeyFields{QStringLiteral("Product"), QStringLiteral("Release"), QStringLiteral("Program"),
                             QStringLiteral("Defect")};
-// The defect's own records, one each at most.
-const QStringList DefectRecordTables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
-                                     QStringLiteral("Correct")};
-// The rows that follow a moved defect.
-const QStringList MovedRowTables{QStringLiteral("Attach"), QStringLiteral("Groups"), QStringLiteral("CustDef"),
-                                 QStringLiteral("DefChgs"), QStringLiteral("CallHdr")};
+// The rows that follow a moved defect: its calls too.
+const QStringList &MovedTables() {
+  static const QStringList tables = DefectRecordTables() + DefectRowTables() + QStringList{QStringLiteral("CallHdr")};
+  return tables;
+}
 
 
 void MoveDetailRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
@@ -83,7 +82,7 @@ void MoveDefectRows(const std::shared_ptr<db::Database> &database, const Program
   for (const qint64 number : numbers)
     listed << QString::number(number);
   const QString among = QStringLiteral(" and Defect in (") + listed.join(u',') + u')';
-  for (const QString &table : DefectRecordTables + MovedRowTables)
+  for (const QString &table : MovedTables())
     database->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Product = '") + FixQuote(to.product) +
                       QStringLiteral("', Release = '") + FixQuote(to.release) + QStringLiteral("', Program = '") +
                       FixQuote(to.program) + u'\'' + ProgramCondition(from) + among);
@@ -91,14 +90,53 @@ void MoveDefectRows(const std::shared_ptr<db::Database> &database, const Program
     AddMissingGroupHeaders(database, {to.product, to.release, to.program, number});
 }
 
+const QStringList &DefectRecordTables() {
+  static const QStringList tables{QStringLiteral("Defect"), QStringLiteral("Origin"), QStringLiteral("Workarnd"),
+                                  QStringLiteral("Correct")};
+  return tables;
+}
+
+const QStringList &DefectRowTables() {
+  static const QStringList tables{QStringLiteral("Attach"), QStringLiteral("Groups"), QStringLiteral("CustDef"),
+                                  QStringLiteral("DefChgs")};
+  return tables;
+}
+
+QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
+                           const QString &product, const QString &release, const QString &condition) {
+  db::Query query(database, QStringLiteral("Select Program, Defect from ") + table + condition +
+                                QStringLiteral(" Order By Program, Defect"));
+  query.open();
+  QList<DefectKey> defects;
+  for (; !query.eof(); query.next()) {
+    const DefectKey key{product, release, query.asString(QStringLiteral("Program")),
+                        query.asInteger(QStringLiteral("Defect"))};
+    if (defects.isEmpty() || !(defects.constLast() == key))
+      defects << key;
+  }
+  return defects;
+}
+
+QStringList DeleteDefectsWhere(const std::shared_ptr<db::Database> &database, const QString &product,
+                               const QString &release, const QString &condition) {
+  TRACE_ROUTINE("bugsubs", "DeleteDefectsWhere");
+  QStringList storageFiles;
+  for (const DefectKey &key : DefectsOf(database, QStringLiteral("Attach"), product, release, condition))
+    storageFiles << DeleteAttachments(database, key);
+  for (const QString &table : DefectRecordTables() + DefectRowTables())
+    if (table != QLatin1String("Attach"))
+      database->execute(QStringLiteral("DELETE From ") + table + condition);
+  return storageFiles;
+}
+
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key) {
-  for (const QString &table : DefectRecordTables)
+  for (const QString &table : DefectRecordTables())
     locks.addRecord(table, KeyValues(key));
 }
 
 QStringList DeleteDefectRows(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
   TRACE_ROUTINE("bugsubs", "DeleteDefectRows");
-  for (const QString &table : DefectRecordTables)
+  for (const QString &table : DefectRecordTables())
     DeleteDetailRelatedRecords(database, table, key);
   QStringList storageFiles = DeleteAttachments(database, key);
   DeleteGroupDtl(database, key);
@@ -150,7 +188,7 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
     QStringList storageFiles;
     if (overwrite)
       storageFiles = DeleteDefectRows(database, to);
-    for (const QString &table : DefectRecordTables + MovedRowTables)
+    for (const QString &table : MovedTables())
       MoveDetailRelatedRecords(database, table, from, to);
     AddMissingGroupHeaders(database, to);
     transaction.commit();

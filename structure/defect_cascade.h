@@ -17,6 +17,7 @@
 
 #include "data/defect_key.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,22 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
 // caller's transaction and under its locks. No defect of those numbers may be at `to`.
 void MoveDefectRows(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to,
                     const QList<qint64> &numbers);
+
+// A defect's own records (one each at most), and the tables of its rows below them,
+// which go with it when it is deleted, moved or copied; its calls (CallHdr) follow
+// only a move.
+const QStringList &DefectRecordTables();  // Defect, Origin, Workarnd, Correct
+const QStringList &DefectRowTables();     // Attach, Groups, CustDef, DefChgs
+
+// The keys of the defects with rows in `table` that `condition` (" Where ...") selects
+// in the release, each once, in key order.
+QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
+                           const QString &product, const QString &release, const QString &condition);
+// Deletes the defects whose rows `condition` selects in the release whole, by statement,
+// inside the caller's transaction and under its locks (their calls stay). The stored
+// files their attachments named, for removal after the commit.
+QStringList DeleteDefectsWhere(const std::shared_ptr<db::Database> &database, const QString &product,
+                               const QString &release, const QString &condition);
 
 // Takes the defect's four records into the lock set.
 void LockDefectRecords(db::LockSet &locks, const DefectKey &key);

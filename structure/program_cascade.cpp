@@ -17,41 +17,6 @@
 
 namespace {
 
-// The tables whose rows belong to a defect and go with it; CallHdr rows stay.
-const QStringList DeletedDefectTables{QStringLiteral("Defect"),  QStringLiteral("Origin"),
-                                      QStringLiteral("Workarnd"), QStringLiteral("Correct"),
-                                      QStringLiteral("Groups"),   QStringLiteral("CustDef"),
-                                      QStringLiteral("DefChgs")};
-
-// The defect numbers of the rows a statement selects (Program, Defect), each once.
-QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
-                           const QString &product, const QString &release, const QString &condition) {
-  db::Query query(database, QStringLiteral("Select Program, Defect from ") + table + condition +
-                                QStringLiteral(" Order By Program, Defect"));
-  query.open();
-  QList<DefectKey> defects;
-  for (; !query.eof(); query.next()) {
-    const DefectKey key{product, release, query.asString(QStringLiteral("Program")),
-                        query.asInteger(QStringLiteral("Defect"))};
-    if (defects.isEmpty() || !(defects.constLast() == key))
-      defects << key;
-  }
-  return defects;
-}
-
-// Deletes the defects, their rows and their Attach rows by statement on the rows the
-// condition selects, inside the caller's transaction; answers the stored files let go.
-QStringList DeleteDefectsWhere(const std::shared_ptr<db::Database> &database, const QString &product,
-                               const QString &release, const QString &condition) {
-  TRACE_ROUTINE("bugsubs", "DeleteDefectsWhere");
-  QStringList storageFiles;
-  for (const DefectKey &key : DefectsOf(database, QStringLiteral("Attach"), product, release, condition))
-    storageFiles << DeleteAttachments(database, key);
-  for (const QString &table : DeletedDefectTables)
-    database->execute(QStringLiteral("DELETE From ") + table + condition);
-  return storageFiles;
-}
-
 // Runs a delete of many rows whole: the scope locked first, one transaction, the files
 // after the commit. A failure shows the engine's message, then `refusal`.
 bool RunWholeDelete(const std::shared_ptr<db::Database> &database, const std::function<void(db::LockSet &)> &lock,
