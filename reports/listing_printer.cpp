@@ -1,8 +1,9 @@
 #include "reports/listing_printer.h"
 
+#include "data/dates.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -57,6 +58,12 @@ QFont TListingPrinter::MakeFont(const QString &name, int size, bool bold, bool i
 
 void TListingPrinter::SetPageOrientation(int orientation) {
   orientation_ = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+  // A report sets its orientation after its file was opened; the file's width follows it.
+  if (fileOpen_) fileWidth_ = FileWidth();
+}
+
+int TListingPrinter::FileWidth() const {
+  return orientation_ == QPageLayout::Landscape ? 10 * kPixelsPerInch : kPixelsPerInch * 15 / 2;
 }
 
 void TListingPrinter::SetPrintOptions(bool pageRange, int from, int to, int copies) {
@@ -96,7 +103,7 @@ bool TListingPrinter::PrinterFileOpen(const QString &fileName) {
   filePage_ = 1;
   fileLines_ = 0;
   fileColumn_ = 0;
-  fileWidth_ = orientation_ == QPageLayout::Landscape ? 10 * kPixelsPerInch : kPixelsPerInch * 15 / 2;
+  fileWidth_ = FileWidth();
   if (htmlMode_)
     Write(QStringLiteral("<html>\n<head>\n</head>\n<body bgcolor=#FFFFFF>\n%1 <pre>\n").arg(kBodyFontTag));
   return !writeFailed_;
@@ -216,7 +223,7 @@ void TListingPrinter::PrintHeading() {
   const int page = PageNumber();
   if (htmlMode_ && fileOpen_ && page != 1) return;
   const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
-  const QString date = QStringLiteral("Date: ") + QLocale::system().toString(now.date(), QLocale::ShortFormat) +
+  const QString date = QStringLiteral("Date: ") + now.date().toString(ShortDateFormat()) +
                        QStringLiteral("   Time: ") + now.time().toString(QStringLiteral("h:mm AP"));
   if (fileOpen_ && htmlMode_) {
     Write(QStringLiteral("</pre>\n<center><font face=\"Arial\" size=5><b>%1</b></font></center>\n"

@@ -107,6 +107,7 @@ public:
 
 private:
   static QFont MakeFont(const QString &name, int size, bool bold, bool italic);
+  int FileWidth() const;  // of a text file in the current orientation
   int TextWidth(const QString &text) const;
   int TextWidth(const QString &text, const QFont &font) const;
   QStringList MemoLines(int x, int right, const QString &text) const;
