@@ -177,6 +177,13 @@ inline void FillReportFixture(const std::shared_ptr<db::Database> &database) {
                   {"UserID", "Ann Lee"}});
 }
 
+// The expected text of report `code` over the fixture: golden/<code>.txt (or .htm).
+inline std::string Golden(int code, const char *extension = "txt") {
+  QFile file(QStringLiteral(REPORT_GOLDEN_DIR "/%1.%2").arg(code).arg(QLatin1String(extension)));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+  return file.readAll().toStdString();
+}
+
 // A filled directory, the run over release "1.0" with everything chosen, and a printer on
 // the fixed clock.
 class ReportFixture : public ::testing::Test {
