@@ -300,11 +300,13 @@ void TListingPrinter::PrinterNewPage() {
     ++filePage_;
     fileLines_ = 0;
     fileColumn_ = 0;
+    if (pageDone_) pageDone_(filePage_ - 1);
     return;
   }
   document_.pages.emplace_back();
   linePos_ = 0;
   ++page_;
+  if (pageDone_) pageDone_(page_ - 1);
 }
 
 QString TListingPrinter::PrinterClipString(const QString &text, int width) const {

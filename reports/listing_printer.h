@@ -76,6 +76,9 @@ public:
   void PrinterFont(const QString &name, int size, int headingSize);
   void PrinterTitle(const QString &title, const QString &columnHeadings);
   void PrinterPreviewDesc(const QString &text) { previewDesc_ = text; }
+  // Called with the number of finished pages each time a page (or a text file's page) is
+  // finished, so a long listing can show progress and hand out pages while it runs.
+  void SetPageDone(std::function<void(int finishedPages)> pageDone) { pageDone_ = std::move(pageDone); }
   // The clock of the page heading; the current time unless set.
   void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
@@ -127,6 +130,7 @@ private:
   QString columnHeadings_;
   QString previewDesc_;
   std::function<QDateTime()> clock_;
+  std::function<void(int)> pageDone_;
   bool previewMode_ = false;
   bool htmlMode_ = false;
 
