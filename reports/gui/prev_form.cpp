@@ -31,11 +31,11 @@ TPrevForm::TPrevForm(PrintedDocument document, int zoomChoice, QWidget *parent)
   setWindowState(Qt::WindowMaximized);
   const int pageCount = std::max(1, int(document_.pages.size()));
 
-  auto *printBtn = new QPushButton("&Print", this);
-  printBtn->setObjectName("PrintBtn");
-  printBtn->setToolTip("Print");
-  printBtn->setAutoDefault(false);
-  connect(printBtn, &QPushButton::clicked, this, &TPrevForm::PrintBtnClick);
+  PrintBtn = new QPushButton("&Print", this);
+  PrintBtn->setObjectName("PrintBtn");
+  PrintBtn->setToolTip("Print");
+  PrintBtn->setAutoDefault(false);
+  connect(PrintBtn, &QPushButton::clicked, this, &TPrevForm::PrintBtnClick);
 
   PageBar = new QScrollBar(Qt::Horizontal, this);
   PageBar->setObjectName("PageBar");
@@ -58,7 +58,7 @@ TPrevForm::TPrevForm(PrintedDocument document, int zoomChoice, QWidget *parent)
   connect(closeBtn, &QPushButton::clicked, this, &QDialog::reject);  // Escape closes as well
 
   auto *bar = new QHBoxLayout;
-  bar->addWidget(printBtn);
+  bar->addWidget(PrintBtn);
   bar->addWidget(PageBar);
   bar->addWidget(PageLabel);
   bar->addWidget(new QLabel("Zoom To", this));
@@ -83,6 +83,26 @@ int TPrevForm::PageNumber() const { return PageBar->value(); }
 
 void TPrevForm::ShowPage(int page) { PageBar->setValue(page); }
 
+void TPrevForm::AppendPage(const std::vector<PageText> &page) {
+  layoutDone_ = false;
+  document_.pages.push_back(page);
+  if (PageCount() == PageNumber()) DrawPage();  // the page waited for is here
+  else UpdatePageBar();
+}
+
+void TPrevForm::SetLayoutDone() {
+  layoutDone_ = true;
+  UpdatePageBar();
+}
+
+void TPrevForm::UpdatePageBar() {
+  PageBar->setRange(1, std::max(1, PageCount()));
+  const QString more = layoutDone_ ? QString() : QStringLiteral("...");
+  PageLabel->setText(QString("Page %1 of %2%3").arg(PageBar->value()).arg(PageCount()).arg(more));
+  // The pages are printed once they are all there.
+  PrintBtn->setEnabled(layoutDone_);
+}
+
 double TPrevForm::Scale() const {
   const QSizeF inches = QPageLayout(document_.pageSize, document_.orientation, QMarginsF()).fullRect(QPageLayout::Inch).size();
   const QSizeF page = inches * TListingPrinter::kPixelsPerInch;
@@ -101,7 +121,7 @@ double TPrevForm::Scale() const {
 
 void TPrevForm::DrawPage() {
   const int page = PageBar->value();
-  PageLabel->setText(QString("Page %1 of %2").arg(page).arg(document_.pages.size()));
+  UpdatePageBar();
   const QSizeF inches = QPageLayout(document_.pageSize, document_.orientation, QMarginsF()).fullRect(QPageLayout::Inch).size();
   const double scale = Scale();
   QImage image((inches * TListingPrinter::kPixelsPerInch * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -134,9 +154,9 @@ void TPrevForm::PrintBtnClick() {
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-  dialog.setMinMax(1, int(document_.pages.size()));
+  dialog.setMinMax(1, PageCount());
   if (dialog.exec() != QDialog::Accepted) return;
   const bool range = printer.printRange() == QPrinter::PageRange;
-  PrintPages(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : int(document_.pages.size()),
+  PrintPages(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : PageCount(),
              printer.copyCount());
 }

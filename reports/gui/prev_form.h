@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QPrinter;
+class QPushButton;
 class QScrollArea;
 class QScrollBar;
 
@@ -18,6 +19,11 @@ public:
   TPrevForm(PrintedDocument document, int zoomChoice, QWidget *parent = nullptr);
 
   int PageNumber() const;  // from 1
+  int PageCount() const { return int(document_.pages.size()); }
+  // A long listing is shown from its first page while the rest is laid out: pages come in
+  // one by one until the layout is done.
+  void AppendPage(const std::vector<PageText> &page);
+  void SetLayoutDone();
   void ShowPage(int page);
   // The chosen pages of the document on the printer; the message is shown when it fails.
   bool PrintPages(QPrinter &printer, int from, int to, int copies);
@@ -30,9 +36,13 @@ private:
   void DrawPage();
   double Scale() const;  // screen pixels per recorded pixel
 
+  void UpdatePageBar();
+
   PrintedDocument document_;
+  bool layoutDone_ = true;
   QScrollArea *PageView = nullptr;
   QLabel *PageImage = nullptr;
+  QPushButton *PrintBtn = nullptr;
   QScrollBar *PageBar = nullptr;
   QLabel *PageLabel = nullptr;
   QComboBox *ZoomCombo = nullptr;
