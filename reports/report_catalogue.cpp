@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "data/engine.h"
+#include "data/engine_errors.h"
 #include "data/release_lists.h"
 #include "reports/report_options.h"
 
@@ -166,7 +167,13 @@ void AddReport(const std::shared_ptr<db::Database> &database, const QString &pro
   reports.setValue(QStringLiteral("DetailOnly"), report.detailOnly);
   reports.setValue(QStringLiteral("Description"), report.description);
   WriteReportOptions(reports, SetReportDefaultSelections(database, product, release));
-  reports.post();
+  try {
+    reports.post();
+  } catch (const db::EngineError &error) {
+    // Another station starting on the same release added it first.
+    if (error.code() != db::ErrKeyViolation) throw;
+    reports.cancel();
+  }
 }
 
 void CreateReports(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release) {

@@ -21,27 +21,6 @@ QString FileInformationFilter() {
   return QtFileFilter(QString::fromLatin1(FileInformationPairs));
 }
 
-QString QtFileFilter(const QString &captionPatternPairs) {
-  TRACE_ROUTINE("fileinfo", "QtFileFilter");
-  const QStringList parts = captionPatternPairs.split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns;
-    for (const QString &pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      const QString given = pattern.trimmed();
-      if (given == QLatin1String("*.*")) {
-        patterns << QStringLiteral("*");
-        continue;
-      }
-      patterns << given;
-      if (given.toLower() != given)
-        patterns << given.toLower();
-    }
-    filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-  }
-  return filters.join(QStringLiteral(";;"));
-}
-
 std::optional<FileDetails> GetFileInfo() {
   TRACE_ROUTINE("fileinfo", "GetFileInfo");
   const QString chosen =

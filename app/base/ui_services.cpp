@@ -1,5 +1,7 @@
 #include "app/base/ui_services.h"
 
+#include "app/base/call_trace.h"
+
 int SilentUiServices::ask(const QString &, int buttons, MessageKind, const QString &) {
   for (int bit = 1; bit <= AskIgnore; bit <<= 1)
     if (buttons & bit)
@@ -22,4 +24,25 @@ UiServices *InstallUiServices(UiServices *services) {
   UiServices *previous = currentServices;
   currentServices = services ? services : &silentServices;
   return previous;
+}
+
+QString QtFileFilter(const QString &captionPatternPairs) {
+  TRACE_ROUTINE("uiservices", "QtFileFilter");
+  const QStringList parts = captionPatternPairs.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString &pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString given = pattern.trimmed();
+      if (given == QLatin1String("*.*")) {
+        patterns << QStringLiteral("*");
+        continue;
+      }
+      patterns << given;
+      if (given.toLower() != given)
+        patterns << given.toLower();
+    }
+    filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
 }

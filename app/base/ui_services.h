@@ -25,6 +25,12 @@ enum AskButton : int {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
 
+// Filters written as "caption|pattern;pattern|caption|pattern..." in the file dialog's
+// form, "caption (pattern pattern);;...". Each pattern is offered in lower case too,
+// since names on this system are matched with their letter case, and "*.*" becomes
+// "*", so that names without an extension are listed.
+QString QtFileFilter(const QString &captionPatternPairs);
+
 class UiServices {
 public:
   virtual ~UiServices() = default;

@@ -6,7 +6,6 @@
 #include "app/gui/named_controls.h"
 #include "app/settings.h"
 #include "data/engine.h"
-#include "structure/file_info.h"
 
 #include <QAction>
 #include <QButtonGroup>
