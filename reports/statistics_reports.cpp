@@ -8,6 +8,8 @@
 #include "reports/report_rows.h"
 #include "reports/report_run.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBodySize = 10;

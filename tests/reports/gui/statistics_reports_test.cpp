@@ -32,7 +32,7 @@ int Occurrences(const std::string &text, const std::string &part) {
 
 TEST_F(StatisticsReportsTest, SeverityByStatusCountsTwelveLinesThreeSubtotalsAndOneTotal) {
   const std::string text = TextOf(17, [&] { PrintReleaseStatisticsBySeverity(run, printer); });
-  EXPECT_EQ(Occurrences(text, " ....") , 12) << text;  // 3 severities x 4 statuses
+  EXPECT_EQ(Occurrences(text, " ...."), 12) << text;  // 3 severities x 4 statuses
   EXPECT_EQ(Occurrences(text, "Total Entries for Severity "), 3) << text;
   EXPECT_EQ(Occurrences(text, "Total Entries for Acme's Tools - 1.0:   8"), 1) << text;
   // 1 of 8 is 12.5%: a half goes to the even number.
