@@ -93,6 +93,7 @@ public:
   QString PrinterClipString(const QString &text, int width) const;
   void PrintMemo(int x, int right, const QString &text);
   int GetMemoHeight(int x, int right, const QString &text) const;  // text output: in lines
+  int TextWidth(const QString &text) const;  // in the current font, in 1/300 inch
 
   int LineNumber() const;  // page output: pixels from the top; text output: lines on the page
   int PageNumber() const { return fileOpen_ ? filePage_ : page_; }
@@ -111,7 +112,6 @@ public:
 private:
   static QFont MakeFont(const QString &name, int size, bool bold, bool italic);
   int FileWidth() const;  // of a text file in the current orientation
-  int TextWidth(const QString &text) const;
   int TextWidth(const QString &text, const QFont &font) const;
   QStringList MemoLines(int x, int right, const QString &text) const;
   void BreakPageIfFull();
