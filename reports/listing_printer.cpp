@@ -158,9 +158,12 @@ int TListingPrinter::TextWidth(const QString &text, const QFont &font) const {
   return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
+bool TListingPrinter::PageFull() const {
+  return fileOpen_ ? fileLines_ >= kTextLinesPerPage : linePos_ + FontHeight() > lastLine_;
+}
+
 void TListingPrinter::BreakPageIfFull() {
-  const bool full = fileOpen_ ? fileLines_ >= kTextLinesPerPage : linePos_ + FontHeight() > lastLine_;
-  if (!full) return;
+  if (!PageFull()) return;
   PrinterNewPage();
   PrintHeading();
   PrintColHeadings();

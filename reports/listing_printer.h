@@ -96,6 +96,8 @@ public:
   int TextWidth(const QString &text) const;  // in the current font, in 1/300 inch
 
   int LineNumber() const;  // page output: pixels from the top; text output: lines on the page
+  // The next line would pass the last usable line: the next text starts a new page.
+  bool PageFull() const;
   int PageNumber() const { return fileOpen_ ? filePage_ : page_; }
   int PageLength() const { return pageLength_; }
   int LastLine() const { return lastLine_; }
