@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -20,6 +21,14 @@ protected:
                                        "and Status = 'Open' Order By Defect");
     run.viewColumns = {{"Defect", "Defect", 150}, {"Status", "Status", 300}, {"Severity", "Severity", 0},
                        {"Summary", "Summary", 600}};
+  }
+
+  // Seventy more open defects: the current view runs over more than a page.
+  void AddOpenDefects() {
+    for (qint64 number = 100; number < 170; ++number)
+      InsertRecord(run.database, "Defect",
+                   {{"Product", Product}, {"Release", Release}, {"Program", "Editor"}, {"Defect", number},
+                    {"Status", "Open"}, {"Summary", "Filler"}});
   }
 
   std::function<void()> Routine(int code) {
@@ -87,10 +96,7 @@ TEST_F(SummaryReportsTest, HtmlSummaryEscapesTheDefectsTexts) {
 }
 
 TEST_F(SummaryReportsTest, CurrentViewRepeatsItsTitlesOnEveryTextPageButOnceInHtml) {
-  for (qint64 number = 100; number < 170; ++number)
-    InsertRecord(run.database, "Defect",
-                 {{"Product", Product}, {"Release", Release}, {"Program", "Editor"}, {"Defect", number},
-                  {"Status", "Open"}, {"Summary", "Filler"}});
+  AddOpenDefects();
   SetCurrentView();
   const QString text = QString::fromStdString(TextOf(26, Routine(26)));
   const QStringList pages = text.split(QLatin1Char('\f'));
@@ -105,6 +111,28 @@ TEST_F(SummaryReportsTest, CurrentViewRepeatsItsTitlesOnEveryTextPageButOnceInHt
   const QString html = QString::fromStdString(TextOf(26, Routine(26), true));
   EXPECT_EQ(html.count(QStringLiteral("Status")), 1) << html.toStdString();
   EXPECT_EQ(html.count(QRegularExpression(QStringLiteral("\n   169 +Open +Filler\n"))), 1);
+}
+
+TEST_F(SummaryReportsTest, CurrentViewTitlesTopEveryPrintedPage) {
+  AddOpenDefects();
+  SetCurrentView();
+  OpenListingReport(*FindBuiltInReport(26), printer);
+  PrintCurrentDefectView(run, printer);
+  const auto &pages = printer.Document().pages;
+  ASSERT_GE(pages.size(), 2u);
+  for (const auto &page : pages) {
+    const auto title = std::find_if(page.begin(), page.end(), [](const PageText &t) { return t.text == "Status"; });
+    ASSERT_NE(title, page.end());
+    EXPECT_TRUE(title->font.bold());
+    EXPECT_EQ(title->baseline.x(), 200);
+    // Under the heading, above every row of the page.
+    for (const PageText &t : page) {
+      if (t.text == "Open") {
+        EXPECT_GT(t.baseline.y(), title->baseline.y());
+      }
+    }
+  }
+  EXPECT_EQ(pages.back().back().text, "Total Defects Listed:  73");
 }
 
 }  // namespace
