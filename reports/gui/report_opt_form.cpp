@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -85,6 +86,8 @@ TReportOptForm::TReportOptForm(ReportOptionsEditor &editor, QWidget *parent) : Q
 
   ShowEditor();
   ShowArrows();
+  // Wide enough to show all six tabs.
+  resize(qMax(width(), pages_->tabBar()->sizeHint().width() + 40), height());
 }
 
 QWidget *TReportOptForm::ListPage(int page) {
@@ -175,8 +178,9 @@ QWidget *TReportOptForm::OptionsPage() {
     QCheckBox *box = Box(QLatin1String(caption), QStringLiteral("Show%1Chk").arg(QLatin1String(caption)));
     columnBoxes_[which] = box;
     connect(box, &QCheckBox::toggled, this, [this, which = which](bool on) { editor_.setColumn(which, on); });
-    summary->addWidget(box, line++, 1);
+    summary->addWidget(box, line++, 0, 1, 2);
   }
+  summary->setColumnStretch(2, 1);
 
   layout->addWidget(priorityGroup);
   layout->addWidget(detailGroup_);
@@ -242,13 +246,14 @@ void TReportOptForm::ShowLists() {
 void TReportOptForm::ShowArrows() {
   const int page = pages_->currentIndex();
   const bool listPage = page >= 0 && page < ListPageCount;
+  if (listPage) {
+    // Moved first: taking a new parent hides a widget.
+    auto *arrows = pages_->widget(page)->findChild<QVBoxLayout *>(QStringLiteral("Arrows%1").arg(page));
+    arrows->addWidget(addBtn_);
+    arrows->addWidget(removeBtn_);
+  }
   addBtn_->setVisible(listPage);
   removeBtn_->setVisible(listPage);
-  if (!listPage)
-    return;
-  auto *arrows = pages_->widget(page)->findChild<QVBoxLayout *>(QStringLiteral("Arrows%1").arg(page));
-  arrows->addWidget(addBtn_);
-  arrows->addWidget(removeBtn_);
 }
 
 void TReportOptForm::ShowEditor() {

@@ -78,6 +78,7 @@ TEST_F(ReportOptFormTest, SavesUnderANewNameAfterABlankOneWasRefused) {
 
     // A double click moves the selected values of that list to the other one.
     form.pages()->setCurrentIndex(1);
+    EXPECT_TRUE(Button(form, "AddBtn").isVisible());
     QListWidget *chosen = form.chosenList(1);
     Select(chosen, "Closed");
     emit chosen->itemDoubleClicked(chosen->selectedItems().first());
