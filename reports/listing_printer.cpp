@@ -299,6 +299,8 @@ void TListingPrinter::PrinterNewLine() {
 
 void TListingPrinter::PrinterNewPage() {
   if (fileOpen_) {
+    // A line left open ends before the break, so the next page does not start on it.
+    if (fileColumn_ > 0) Write(QStringLiteral("\n"));
     if (!htmlMode_) Write(QStringLiteral("\f"));
     ++filePage_;
     fileLines_ = 0;

@@ -108,7 +108,9 @@ QString MakeReportSQL(const QString &table, const QString &product, const QStrin
     sql += InClause(QStringLiteral("Status"), selections.statuses);
     sql += InClause(QStringLiteral("Nature"), selections.natures);
     sql += InClause(QStringLiteral("Severity"), selections.severities);
-    if (selections.minPriority > 0 && selections.maxPriority > 0)
+    // The whole range restricts nothing, so defects without a priority are listed too.
+    const bool wholeRange = selections.minPriority <= 1 && selections.maxPriority >= 999;
+    if (selections.minPriority > 0 && selections.maxPriority > 0 && !wholeRange)
       sql += QStringLiteral(" and (Priority >= %1) and (Priority <= %2)")
                  .arg(selections.minPriority)
                  .arg(selections.maxPriority);

@@ -57,7 +57,8 @@ void WriteReportOptions(db::Table &entry, const ReportSelections &selections);
 
 // "Select T.* From T Where  Product in ('P')" narrowed to the release, program and defect
 // when given (defect 0: any), and by the chosen lists: program statuses for "Program";
-// statuses, natures, severities, the priority range and the sort for "Defect".
+// statuses, natures, severities, the priority range (unless it is the whole 1 to 999) and the
+// sort for "Defect".
 QString MakeReportSQL(const QString &table, const QString &product, const QString &release, qint64 defect,
                       const QString &program, const ReportSelections &selections);
 

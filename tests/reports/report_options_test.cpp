@@ -59,10 +59,13 @@ TEST_F(ReportOptionsTest, StatementsRunAndPriorityBoundsAreInclusive) {
     InsertRecord(data.database(), "Defect",
                  {{"Product", Product}, {"Release", Release}, {"Program", "G"}, {"Defect", qint64(priority)},
                   {"Status", "Open"}, {"Nature", "Bug"}, {"Severity", "Low"}, {"Priority", priority}});
+  InsertRecord(data.database(), "Defect",
+               {{"Product", Product}, {"Release", Release}, {"Program", "G"}, {"Defect", qint64(11)},
+                {"Status", "Open"}, {"Nature", "Bug"}, {"Severity", "Low"}});  // no priority
   struct Case {
     int min, max, rows;
   };
-  for (const Case c : {Case{3, 5, 2}, Case{5, 3, 0}, Case{1, 999, 3}}) {
+  for (const Case c : {Case{3, 5, 2}, Case{5, 3, 0}, Case{1, 999, 4}}) {
     ReportSelections s = SetReportDefaultSelections(data.database(), Product, Release);
     s.minPriority = c.min;
     s.maxPriority = c.max;
