@@ -9,10 +9,12 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "data/data_access.h"
+#include "data/engine_errors.h"
 #include "data/statements.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/main_icons.h"
 #include "mainwin/query_table_model.h"
+#include "reports/report_catalogue.h"
 #include "security/gui/login_form.h"
 #include "security/sign_in.h"
 #include "security/user_lock.h"
@@ -251,9 +253,16 @@ void TMainForm::SetDefaults() {
     }
   }
 
-  // Reports, the report designer and favourite tools are prepared here for the current
-  // release once they are part of the program.
+  // The report designer and favourite tools are prepared here for the current release once
+  // they are part of the program.
   DebugLog(QStringLiteral("Creating missing reports for this product/release."));
+  try {
+    CreateReports(sets_.database, CurProduct(), CurRelease());
+  } catch (const db::EngineError &error) {
+    // A busy catalogue is filled at the next start; the reports print with the defaults meanwhile.
+    ShowEngineError(error);
+  }
+  SetReportDefaults();
   UpdateMRUMenu();
 
   // SplitBtnClick toggles the flag it is given.
@@ -699,6 +708,7 @@ bool TMainForm::ChangeRelease(const QString &product, const QString &release, co
   }
   DebugLog(QStringLiteral("ChangeRelease - set ProgramList index"));
   SelectProgramInBox(CurProgram());
+  SetReportDefaults();
   DebugLog(QStringLiteral("Exiting ChangeRelease function."));
   return true;
 }

@@ -11,6 +11,7 @@
 #include "mainwin/grid_columns.h"
 #include "mainwin/grid_marks.h"
 #include "mainwin/main_view_rules.h"
+#include "reports/report_options.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -30,6 +31,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct ReportRun;
 class QueryTableModel;
 class TCopyRelForm;
 struct ReleaseKey;
@@ -277,6 +279,13 @@ private:
   void FindNextClick();
   void ColorBtnClick();
   void ChartsBtnClick();
+  // The Print menu's listing report of that code, with its saved options.
+  void PrintReportClick(int code);
+  void PrinterSetupClick();
+  // The report selections from the current release (every value chosen).
+  void SetReportDefaults();
+  // The current product, release, program, marked defects and defect list, for a report.
+  ReportRun CurrentReportRun() const;
   void FiltersBtnClick();
   SearchState lastSearch_;  // reset for each run: no text, the current release, "Summary"
   QString rememberedProduct_, rememberedRelease_;
@@ -415,6 +424,8 @@ private:
   QAction *moveItem_ = nullptr;          // "Mo&ve Item"
   QAction *copyItem_ = nullptr;          // "&Copy Item"
   QAction *defectDetailItem_ = nullptr;  // "Defect Detail" of the Print menu
+  // What the listing reports print: set from the release, overwritten by each report run.
+  ReportSelections reportSelections_;
   QList<QAction *> selectionItems_;      // the four selection items
   QList<QMenu *> topMenus_;
 

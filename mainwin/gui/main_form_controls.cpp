@@ -7,6 +7,7 @@
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/main_icons.h"
 #include "mainwin/query_table_model.h"
+#include "reports/report_catalogue.h"
 #include "security/user_rights.h"
 
 #include <QAction>
@@ -28,28 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The listing reports of the Print menu, in their order.
-const char *const ListingReports[] = {
-    "Release Summary",
-    "Release Detail",
-    "Release Detail by Release",
-    "Program Summary",
-    "Program Detail",
-    "Defect Detail",
-    "Current Defect View",
-    "Release Statistics By Severity",
-    "Release Statistics By Status",
-    "Release Statistics by Program",
-    "Release Comparison",
-    "Release Status Listing",
-    "Release Shipping List",
-    "Origin Notes Listing",
-    "Customers by Defect Listing",
-    "Defects by Group Listing",
-    "Defect Change History",
-    "Defect Remaining Effort",
-};
 
 // The fields a defect row is drawn by that the list does not show.
 const QStringList DefectStyleFields = {QStringLiteral("EstCompDate"), QStringLiteral("ActCompDate")};
@@ -225,7 +204,7 @@ void TMainForm::CreateGridPopups() {
   popDefDelete_ = NewAction(QStringLiteral("&Delete"), Available);
   popDefMail_ = NewAction(QStringLiteral("&Mail"), NotYet);
   popDefMailCustomers_ = NewAction(QStringLiteral("Mail to C&ustomers"), NotYet);
-  popDefPrint_ = NewAction(QStringLiteral("&Print"), NotYet);
+  popDefPrint_ = NewAction(QStringLiteral("&Print"), Available);
   popDefMove_ = NewAction(QStringLiteral("Mo&ve"), Available);
   popDefCopy_ = NewAction(QStringLiteral("&Copy"), Available);
   popDefCopy_->setObjectName(QStringLiteral("PopDefCopy"));
@@ -250,6 +229,7 @@ void TMainForm::CreateGridPopups() {
   connect(popDefMove_, &QAction::triggered, this, &TMainForm::PopDefMoveClick);
   connect(popProgCopy_, &QAction::triggered, this, &TMainForm::PopCopyClick);
   connect(popDefCopy_, &QAction::triggered, this, &TMainForm::PopDefCopyClick);
+  connect(popDefPrint_, &QAction::triggered, this, [this] { PrintReportClick(14); });
   connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
 }
 
@@ -428,16 +408,17 @@ void TMainForm::CreateMenus() {
   edit->addAction(findNextItem_);
 
   QMenu *print = bar->addMenu(QStringLiteral("&Print"));
-  for (const char *report : ListingReports) {
-    QAction *item = print->addAction(QString::fromLatin1(report));
-    unavailable_.insert(item);
-    item->setEnabled(false);
-    if (qstrcmp(report, "Defect Detail") == 0)
+  for (const BuiltInReport &report : BuiltInReports()) {
+    QAction *item = print->addAction(report.menuItem);
+    const int code = report.code;
+    connect(item, &QAction::triggered, this, [this, code] { PrintReportClick(code); });
+    if (code == 14)
       defectDetailItem_ = item;
   }
   print->addSeparator();
   print->addAction(printBtn_);
-  print->addAction(NewAction(QStringLiteral("Printer &Setup..."), NotYet));
+  QAction *printerSetup = print->addAction(QStringLiteral("Printer &Setup..."));
+  connect(printerSetup, &QAction::triggered, this, &TMainForm::PrinterSetupClick);
 
   QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
   tools->addAction(NewAction(QStringLiteral("&Report Designer"), NotYet));

@@ -2,6 +2,8 @@
 
 #include "app/base/ui_services.h"
 #include "app/settings.h"
+#include "reports/listing_reports.h"
+#include "reports/report_catalogue.h"
 #include "app/base/ui_services.h"
 
 #include <QButtonGroup>
@@ -41,7 +43,7 @@ FileQuestion QuestionFor(ListingTarget target) {
 
 }  // namespace
 
-TReportPrintDialog::TReportPrintDialog(const QString &reportName, std::function<void()> customize, QWidget *parent)
+TReportPrintDialog::TReportPrintDialog(const QString &reportName, std::function<bool()> customize, QWidget *parent)
     : QDialog(parent) {
   setObjectName("ReportPrintDialog");
   setWindowTitle(QStringLiteral("Print - ") + reportName);
@@ -106,7 +108,9 @@ TReportPrintDialog::TReportPrintDialog(const QString &reportName, std::function<
   if (customize) {
     QPushButton *customizeBtn = buttons->addButton("C&ustomize...", QDialogButtonBox::ActionRole);
     customizeBtn->setObjectName("CustomizeBtn");
-    connect(customizeBtn, &QPushButton::clicked, this, std::move(customize));
+    connect(customizeBtn, &QPushButton::clicked, this, [this, customize = std::move(customize)] {
+      if (customize()) accept();
+    });
   }
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -146,7 +150,7 @@ void TReportPrintDialog::UpdateControls() {
   ToSpin->setEnabled(printer && PageRangeRadio->isChecked());
 }
 
-bool AskListingRequest(QWidget *parent, const QString &reportName, std::function<void()> customize,
+bool AskListingRequest(QWidget *parent, const QString &reportName, std::function<bool()> customize,
                        ListingRequest *request) {
   TReportPrintDialog dialog(reportName, std::move(customize), parent);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -164,4 +168,11 @@ bool AskListingRequest(QWidget *parent, const QString &reportName, std::function
   if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(question.extension);
   request->path = path;
   return true;
+}
+
+bool PrintReport(QWidget *parent, const BuiltInReport &report, const ReportRun &run, std::function<bool()> customize) {
+  ListingRequest request;
+  if (!AskListingRequest(parent, report.menuItem, std::move(customize), &request)) return false;
+  return RunListing(parent, report.busyText, request,
+                    [&](TListingPrinter &printer) { RunListingReport(report, run, printer); });
 }

@@ -18,8 +18,9 @@ class QSpinBox;
 class TReportPrintDialog : public QDialog {
   Q_OBJECT
 public:
-  // `customize` runs for "C&ustomize..."; the button is hidden when it is empty.
-  TReportPrintDialog(const QString &reportName, std::function<void()> customize, QWidget *parent = nullptr);
+  // `customize` runs for "C&ustomize..."; when it answers true (the options were chosen to
+  // print) the dialog prints at once. The button is hidden when it is empty.
+  TReportPrintDialog(const QString &reportName, std::function<bool()> customize, QWidget *parent = nullptr);
 
   ListingTarget Target() const;
   void SetTarget(ListingTarget target);
@@ -39,5 +40,13 @@ private:
 
 // The dialog, then for a file target the file, starting in the "Default Print Path". False
 // when the user cancels either.
-bool AskListingRequest(QWidget *parent, const QString &reportName, std::function<void()> customize,
+bool AskListingRequest(QWidget *parent, const QString &reportName, std::function<bool()> customize,
                        ListingRequest *request);
+
+struct BuiltInReport;
+struct ReportRun;
+
+// Asks where the report goes and runs it there over `run` (which `customize` may change
+// before it runs). True when it reached its target.
+bool PrintReport(QWidget *parent, const BuiltInReport &report, const ReportRun &run,
+                 std::function<bool()> customize = {});

@@ -396,12 +396,13 @@ TEST_F(MainFormGridsTest, PopupsOpenWithTheirDefaultsAndViewDefectsOpensTheDefec
   ASSERT_TRUE(programPopup && defectPopup);
   EXPECT_EQ(programPopup->defaultAction()->text(), "&View Defects");
   EXPECT_EQ(defectPopup->defaultAction()->text(), "&Edit");
-  // Edit and Insert open the defect editor, Group adds to a group, Delete, Move and Copy
-  // are built; commands of parts still to come are shown disabled.
+  // Edit and Insert open the defect editor, Group adds to a group, Delete, Move, Copy and
+  // Print are built; commands of parts still to come are shown disabled.
   for (QAction *action : defectPopup->actions()) {
     if (!action->menu() && !action->isSeparator()) {
       const bool built = action->text() == "&Edit" || action->text() == "&Insert" || action->text() == "&Group" ||
-                         action->text() == "&Delete" || action->text() == "Mo&ve" || action->text() == "&Copy";
+                         action->text() == "&Delete" || action->text() == "Mo&ve" || action->text() == "&Copy" ||
+                         action->text() == "&Print";
       EXPECT_EQ(action->isEnabled(), built) << action->text().toStdString();
     }
   }

@@ -339,12 +339,13 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  for (const char *text : {"&Preferences...", "Release Summary", "&Import Remote Defects"}) {
+  for (const char *text : {"&Preferences...", "&Print Reports", "&Import Remote Defects"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_FALSE(action->isEnabled()) << text;
   }
-  for (const char *text : {"&Defects", "&Refresh", "&Delete Current Item", "E&xit", "&About Faultbook..."}) {
+  for (const char *text :
+       {"&Defects", "&Refresh", "&Delete Current Item", "E&xit", "&About Faultbook...", "Release Summary"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_TRUE(action->isEnabled()) << text;
