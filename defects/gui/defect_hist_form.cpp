@@ -4,6 +4,9 @@
 #include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "defects/defect_history.h"
+#include "reports/gui/report_print_dialog.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_run.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,9 +62,16 @@ TDefectHistForm::TDefectHistForm(const std::shared_ptr<db::Database> &database, 
   viewFieldBtn_->setDefault(true);
   viewFieldBtn_->setEnabled(false);
   QPushButton *helpBtn = HelpButton(this);
-  // The change history report comes with the printed reports.
   QPushButton *printBtn = NamedButton(QStringLiteral("&Print"), "PrintBtn", this);
-  printBtn->setEnabled(false);
+  connect(printBtn, &QPushButton::clicked, this, [this, database, key] {
+    ReportRun run;
+    run.database = database;
+    run.product = key.product;
+    run.release = key.release;
+    run.program = key.program;
+    run.defects = {{key.program, key.defect}};
+    PrintReport(this, *FindBuiltInReport(24), run);
+  });
   QHBoxLayout *buttons = ButtonRow({closeBtn, viewFieldBtn_, helpBtn, printBtn});
 
   auto *frame = new QVBoxLayout(this);

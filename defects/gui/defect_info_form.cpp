@@ -17,6 +17,9 @@
 #include "defects/defect_fields.h"
 #include "defects/gui/attach_form.h"
 #include "defects/gui/defect_hist_form.h"
+#include "reports/gui/report_print_dialog.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_run.h"
 #include "structure/defect_cascade.h"
 #include "structure/file_info.h"
 #include "structure/customers.h"
@@ -204,8 +207,7 @@ void TDefectInfoForm::FormCreate() {
   historyBtn_ = NamedButton(QStringLiteral("H&istory..."), "HistoryBtn", this);
   prevBtn_ = NamedButton(QStringLiteral("Previous Defect"), "PrevBtn", this);
   nextBtn_ = NamedButton(QStringLiteral("Next Defect"), "NextBtn", this);
-  // Printing comes with its own window; until then greyed.
-  greyed_ << printBtn;
+  connect(printBtn, &QPushButton::clicked, this, &TDefectInfoForm::PrintBtnClick);
   setAcceptDrops(true);
 
   auto *navigation = new QHBoxLayout;
@@ -676,6 +678,25 @@ void TDefectInfoForm::HistoryBtnClick() {
   try {
     TDefectHistForm history(database_, shown, this);
     history.exec();
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+  }
+}
+
+void TDefectInfoForm::PrintBtnClick() {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.PrintBtnClick");
+  // The stored defect, as the header names it, with the page shown.
+  ReportRun run;
+  run.database = database_;
+  run.product = productEdit_->text();
+  run.release = releaseEdit_->text();
+  run.program = progName_->currentText();
+  run.defects = {{run.program, defectEdit_->text().toLongLong()}};
+  run.selections = SetReportDefaultSelections(database_, run.product, run.release);
+  run.selections.pages.fill(false);
+  run.selections.pages[pages_->currentIndex()] = true;
+  try {
+    PrintReport(this, *FindBuiltInReport(14), run);
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
   }

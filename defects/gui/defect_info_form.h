@@ -91,6 +91,7 @@ private:
   void AddGroupClick();
   void RemoveGroupClick();
   void HistoryBtnClick();
+  void PrintBtnClick();
   void AttachBtnClick();
   void OKBtnClick();
   void StepClick(int step);
