@@ -11,6 +11,8 @@
 //   faultbk-cli [--dbpath DIR] [--user ID] passwd
 //   faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE
 //               [--program NAME] [--overwrite]
+//   faultbk-cli [--dbpath DIR] [--user ID] report CODE PRODUCT RELEASE [--program NAME]
+//               [--format pdf|html|text] --output FILE
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
 // --user, else the station's "User ID", else the login name. Where the data directory
@@ -27,6 +29,7 @@
 #include "app/cli/command_refused.h"
 #include "app/cli/copy_commands.h"
 #include "app/cli/defect_commands.h"
+#include "app/cli/report_command.h"
 #include "app/cli/structure_commands.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
@@ -39,12 +42,14 @@
 #include "security/user_rights.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -63,8 +68,11 @@ const char UsageText[] =
     "       faultbk-cli [--dbpath DIR] [--user ID] passwd\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
     "[--program NAME] [--overwrite]\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] report CODE PRODUCT RELEASE [--program NAME] "
+    "[--format pdf|html|text] --output FILE\n"
     "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n"
-    "copy copies a program with all its defects, or one defect (under --program in the target release).\n";
+    "copy copies a program with all its defects, or one defect (under --program in the target release).\n"
+    "report writes the built-in listing report of that code (10 to 27) with its saved options.\n";
 
 struct Invocation {
   std::optional<QString> dataDirectory;
@@ -76,6 +84,8 @@ struct Invocation {
   std::optional<QStringList> to;  // --to PRODUCT RELEASE of a copy or move
   std::optional<QString> program;  // --program NAME: the target program
   std::optional<QString> view;     // --view NAME: the view a list goes through
+  std::optional<QString> format;   // --format of a report
+  std::optional<QString> output;   // --output FILE of a report
   bool overwrite = false;
   bool help = false;
 };
@@ -116,7 +126,8 @@ Invocation ParseArguments(const QStringList &arguments) {
     }
     const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
                        argument == QLatin1String("--summary") || argument == QLatin1String("--set") ||
-                       argument == QLatin1String("--program") || argument == QLatin1String("--view");
+                       argument == QLatin1String("--program") || argument == QLatin1String("--view") ||
+                       argument == QLatin1String("--format") || argument == QLatin1String("--output");
     if (!known)
       throw CommandRefused(QStringLiteral("Unknown option ") + argument +
                            QStringLiteral(" (faultbk-cli --help shows the usage)."));
@@ -132,6 +143,10 @@ Invocation ParseArguments(const QStringList &arguments) {
       invocation.program = *value;
     else if (argument == QLatin1String("--view"))
       invocation.view = *value;
+    else if (argument == QLatin1String("--format"))
+      invocation.format = *value;
+    else if (argument == QLatin1String("--output"))
+      invocation.output = *value;
     else
       invocation.changes << ParseFieldAssignment(*value);
   }
@@ -142,6 +157,15 @@ Invocation ParseArguments(const QStringList &arguments) {
 void CheckShape(const Invocation &invocation) {
   if (invocation.view && invocation.command != QLatin1String("list"))
     throw CommandRefused(QStringLiteral("--view belongs to list."));
+  if (invocation.command == QLatin1String("report")) {
+    if (invocation.words.size() != 3 || !invocation.output || invocation.summary || !invocation.changes.isEmpty() ||
+        invocation.to || invocation.overwrite)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] report CODE PRODUCT RELEASE "
+                                          "[--program NAME] [--format pdf|html|text] --output FILE"));
+    return;
+  }
+  if (invocation.format || invocation.output)
+    throw CommandRefused(QStringLiteral("--format and --output belong to report."));
   // The copies, deletes and moves take an optional defect number and options of their own.
   const struct {
     const char *command;
@@ -198,7 +222,8 @@ void CheckShape(const Invocation &invocation) {
         QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release or passwd "
                        "(faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release or passwd."));
+                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report or "
+                       "passwd."));
 }
 
 // The data directory as start-up finds it, but never offered for a new database:
@@ -301,6 +326,9 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   }
   SetUpUser(database, invocation.userId, ui);
   const QStringList &w = invocation.words;
+  if (invocation.command == QLatin1String("report"))
+    return ReportCommand(database, {w[0], w[1], w[2], invocation.program.value_or(QString()),
+                                    invocation.format.value_or(QString()), *invocation.output});
   if (invocation.command == QLatin1String("copy")) {
     CopyRequest request{w[0], w[1], w[2], std::nullopt, invocation.to->at(0), invocation.to->at(1),
                         invocation.program.value_or(QString()), invocation.overwrite};
@@ -341,15 +369,26 @@ int Refuse(const QString &text) {
   return 1;
 }
 
+// Reports measure their text with fonts, which need the graphical side of Qt; it runs
+// without a display.
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (qstrcmp(argv[i], "report") != 0) continue;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+  }
+  return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication application(argc, argv);
+  const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
   CliUiServices ui;
   InstallUiServices(&ui);
   QStringList output;
   try {
-    const Invocation invocation = ParseArguments(application.arguments().mid(1));
+    const Invocation invocation = ParseArguments(application->arguments().mid(1));
     if (invocation.help) {
       std::cout << UsageText;
       return 0;
