@@ -16,6 +16,7 @@
 #include "reports/report_run.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +49,7 @@ int main(int argc, char **argv) {
   const int defects = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
   const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
   const QString data = folder.filePath("data");
+  QDir().mkpath(data);
   db::Database::create(data);
   std::printf("filled %d defects in %.2f s\n", defects, bench::FillRelease(bench::DatabaseFile(data), defects));
 

@@ -501,6 +501,47 @@ TEST_F(FaultbkCliTest, PasswdChangesTheUsersOwnPasswordOnlyAfterTheOldOne) {
   EXPECT_EQ(run(arguments(list), {}, "first key").err, "The Password is incorrect.\n");
 }
 
+TEST_F(FaultbkCliTest, ReportWritesABuiltInReportAndRefusesWhatItCannotWrite) {
+  const QString text = QDir(data.path()).filePath("stats.txt");
+  const ToolRun written =
+      cli({"report", "17", "Tracker", "2.0", "--format", "text", "--output", text});
+  ASSERT_EQ(written.status, 0) << written.err.toStdString();
+  EXPECT_TRUE(written.out.startsWith("Wrote Release Statistics By Severity (1 pages) to ")) << written.out.toStdString();
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString listing = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(listing.contains("RELEASE STATISTICS BY SEVERITY")) << listing.toStdString();
+  EXPECT_TRUE(listing.contains("Total Entries for Tracker - 2.0:")) << listing.toStdString();
+
+  const QString pdf = QDir(data.path()).filePath("summary.pdf");
+  EXPECT_EQ(cli({"report", "10", "Tracker", "2.0", "--output", pdf}).status, 0);
+  QFile pdfFile(pdf);
+  ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdfFile.read(4) == "%PDF");
+
+  struct Refusal {
+    QStringList command;
+    const char *says;
+  };
+  const Refusal refusals[] = {
+      {{"report", "99", "Tracker", "2.0", "--output", text}, "There is no built-in report with the code \"99\""},
+      {{"report", "14", "Tracker", "2.0", "--output", text}, "runs only in the program"},
+      {{"report", "12", "Tracker", "2.0", "--output", text}, "name it with --program"},
+      {{"report", "10", "Tracker", "9.9", "--output", text}, "9.9"},
+      {{"report", "10", "Tracker", "2.0", "--format", "rtf", "--output", text}, "Unknown format \"rtf\""},
+      {{"report", "10", "Tracker", "2.0", "--format", "text", "--output", "/dev/full"}, "could not be written"},
+      {{"report", "10", "Tracker", "2.0"}, "usage: faultbk-cli"},
+  };
+  for (const Refusal &refusal : refusals) {
+    const ToolRun refused = cli(refusal.command);
+    EXPECT_EQ(refused.status, 1) << refusal.command.join(' ').toStdString();
+    EXPECT_TRUE(refused.err.contains(QLatin1String(refusal.says))) << refused.err.toStdString();
+  }
+  // The refusals left the file that was written before as it was.
+  file.seek(0);
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), listing);
+}
+
 // The deletes and moves: "Program Defect Summary" of every defect per release.
 class FaultbkCliCascadeTest : public FaultbkCliTest {
 protected:
