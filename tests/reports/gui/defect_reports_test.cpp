@@ -9,22 +9,6 @@ using namespace report_fixture;
 
 class DefectReportsTest : public ReportFixture {};
 
-TEST_F(DefectReportsTest, EachReportPrintsItsGoldenText) {
-  struct Case {
-    int code;
-    QList<std::pair<QString, qint64>> defects;  // in the order they were marked
-  };
-  const Case cases[] = {
-      {14, {{"Loader", 4}, {"Editor", 1}}},
-      {24, {{"Editor", 1}, {"Editor", 2}}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.code);
-    run.defects = c.defects;
-    EXPECT_EQ(TextOf(c.code, [&] { PrintDefectReports(run, printer, c.code); }), Golden(c.code));
-  }
-}
-
 TEST_F(DefectReportsTest, OnePageFlagPrintsThatPageAloneAndAMissingDefectNothing) {
   run.selections.pages.fill(false);
   run.selections.pages[ReportSelections::Workaround] = true;

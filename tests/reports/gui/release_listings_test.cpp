@@ -14,18 +14,6 @@ class ReleaseListingsTest : public ReportFixture {};
 
 using Routine = void (*)(const ReportRun &, TListingPrinter &);
 
-TEST_F(ReleaseListingsTest, EachReportPrintsItsGoldenText) {
-  const std::pair<int, Routine> reports[] = {
-      {15, PrintOriginNotes},     {16, PrintReleaseListing}, {20, PrintReleaseShipList},
-      {21, PrintReleaseComparison}, {22, PrintDefectCustList}, {23, PrintDefectGroupList},
-      {27, DefectEffortReport},
-  };
-  for (const auto &[code, routine] : reports) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(TextOf(code, [&] { routine(run, printer); }), Golden(code));
-  }
-}
-
 TEST_F(ReleaseListingsTest, HtmlEscapesTheDefectTexts) {
   // Defect 4's summary holds markup and an ampersand; it is linked to a customer.
   for (const auto &[code, routine] : {std::pair<int, Routine>{22, PrintDefectCustList},

@@ -5,6 +5,7 @@
 
 #include "data/dates.h"
 #include "reports/listing_printer.h"
+#include "reports/listing_reports.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_run.h"
 #include "tests/support/temp_data_directory.h"
@@ -207,6 +208,27 @@ protected:
     EXPECT_TRUE(printer.PrinterFileOpen(path));
     OpenListingReport(*FindBuiltInReport(code), printer);
     draw();
+    EXPECT_TRUE(printer.PrinterFileClose()) << printer.ErrorText().toStdString();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+  }
+
+  // The open defects of release 1.0 in the columns Defect, Status, a hidden Severity and
+  // Summary, as the defect list would hand them over.
+  void SetCurrentView() {
+    run.defectListSql = QStringLiteral("Select * From Defect Where Product = 'Acme''s Tools' and Release = '1.0' "
+                                       "and Status = 'Open' Order By Defect");
+    run.viewColumns = {{"Defect", "Defect", 150}, {"Status", "Status", 300}, {"Severity", "Severity", 0},
+                       {"Summary", "Summary", 600}};
+  }
+
+  // Runs report `code` by its code, as the menu and the tool do, into a text file.
+  std::string ReportText(int code, bool html = false) {
+    const QString path = out.filePath(QStringLiteral("report.txt"));
+    printer.SetHtmlMode(html);
+    EXPECT_TRUE(printer.PrinterFileOpen(path));
+    RunListingReport(*FindBuiltInReport(code), run, printer);
     EXPECT_TRUE(printer.PrinterFileClose()) << printer.ErrorText().toStdString();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));

@@ -12,18 +12,6 @@ class StatisticsReportsTest : public ReportFixture {};
 
 using Routine = void (*)(const ReportRun &, TListingPrinter &);
 
-TEST_F(StatisticsReportsTest, EachReportPrintsItsGoldenText) {
-  const std::pair<int, Routine> reports[] = {
-      {17, PrintReleaseStatisticsBySeverity},
-      {18, PrintReleaseStatisticsByStatus},
-      {19, PrintReleaseStatisticsByProgram},
-  };
-  for (const auto &[code, routine] : reports) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(TextOf(code, [&] { routine(run, printer); }), Golden(code));
-  }
-}
-
 int Occurrences(const std::string &text, const std::string &part) {
   int count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

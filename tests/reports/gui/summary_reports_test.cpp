@@ -14,15 +14,6 @@ using namespace report_fixture;
 
 class SummaryReportsTest : public ReportFixture {
 protected:
-  // The open defects of release 1.0 in the columns Defect, Status, a hidden Severity and
-  // Summary, as the defect list would hand them over.
-  void SetCurrentView() {
-    run.defectListSql = QStringLiteral("Select * From Defect Where Product = 'Acme''s Tools' and Release = '1.0' "
-                                       "and Status = 'Open' Order By Defect");
-    run.viewColumns = {{"Defect", "Defect", 150}, {"Status", "Status", 300}, {"Severity", "Severity", 0},
-                       {"Summary", "Summary", 600}};
-  }
-
   // Seventy more open defects: the current view runs over more than a page.
   void AddOpenDefects() {
     for (qint64 number = 100; number < 170; ++number)
@@ -44,14 +35,6 @@ protected:
     return [] {};
   }
 };
-
-TEST_F(SummaryReportsTest, EachReportPrintsItsGoldenText) {
-  SetCurrentView();
-  for (int code : {10, 11, 12, 13, 25, 26}) {
-    SCOPED_TRACE(code);
-    EXPECT_EQ(TextOf(code, Routine(code)), Golden(code));
-  }
-}
 
 TEST_F(SummaryReportsTest, ProgramOfAStatusNotChosenIsLeftOutWithItsDefects) {
   run.selections.programStatuses = {QStringLiteral("Active")};
