@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Where the lines go before they replace the file: a new file beside it, so a listing that
@@ -23,8 +25,21 @@ QString WorkingName(const QString &path) {
   return working.fileName();
 }
 
+// A new file gets the permissions any new file of the user gets, a replaced one keeps its own
+// (the working file was made private).
+void GivePermissions(const QString &working, const QString &path) {
+  if (QFileInfo::exists(path)) {
+    QFile::setPermissions(working, QFile::permissions(path));
+    return;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(QFile::encodeName(working).constData(), 0666 & ~mask);
+}
+
 bool Replace(const QString &working, const QString &path, QString *error) {
   if (working == path) return true;
+  GivePermissions(working, path);
   if (std::rename(QFile::encodeName(working).constData(), QFile::encodeName(path).constData()) == 0) return true;
   QFile::remove(working);
   if (error)

@@ -17,10 +17,14 @@ constexpr char kBodyFontTag[] = "<font size=2 color=#000000>";
 }  // namespace
 
 void PaintPage(const PrintedDocument &document, int page, QPainter &painter) {
+  // Positions count from where a printer can print, a quarter inch in from the sheet's edges.
+  painter.save();
+  painter.translate(TListingPrinter::kPrintableMargin, TListingPrinter::kPrintableMargin);
   for (const PageText &item : document.pages.at(page)) {
     painter.setFont(item.font);
     painter.drawText(item.baseline, item.text);
   }
+  painter.restore();
 }
 
 bool WritePdf(const PrintedDocument &document, const QString &path, QString *error) {
@@ -86,6 +90,7 @@ void TListingPrinter::PrinterOpen() {
   headingSize_ = 12;
   page_ = 1;
   linePos_ = 0;
+  lineEnd_ = 0;
   lineHeight_ = int(1.3 * FontHeight());
 }
 
@@ -181,9 +186,13 @@ void TListingPrinter::Put(int x, const QString &text) {
     fileColumn_ += int(text.size());
     return;
   }
-  const QString shown = PrinterClipString(text, RightLimit() - x);
   QFontMetricsF metrics(font_);
+  // As in a text file, a text whose place the line has already passed follows what is there
+  // (after a blank) instead of printing over it.
+  if (x < lineEnd_) x = lineEnd_ + int(std::ceil(metrics.horizontalAdvance(QLatin1Char(' '))));
+  const QString shown = PrinterClipString(text, RightLimit() - x);
   document_.pages.back().push_back({QPointF(x, linePos_ + metrics.ascent()), font_, shown});
+  lineEnd_ = std::max(lineEnd_, x + TextWidth(shown));
   lineHeight_ = int(1.3 * metrics.height());
 }
 
@@ -295,6 +304,7 @@ void TListingPrinter::PrinterNewLine() {
     return;
   }
   linePos_ += lineHeight_;
+  lineEnd_ = 0;
 }
 
 void TListingPrinter::PrinterNewPage() {
@@ -310,6 +320,7 @@ void TListingPrinter::PrinterNewPage() {
   }
   document_.pages.emplace_back();
   linePos_ = 0;
+  lineEnd_ = 0;
   ++page_;
   if (pageDone_) pageDone_(page_ - 1);
 }

@@ -35,7 +35,8 @@ struct PrintedDocument {
 
 class QPainter;
 
-// Draws page `page` (from 0) on a painter whose coordinates are 300 pixels per inch.
+// Draws page `page` (from 0) on a painter whose coordinates are 300 pixels per inch and
+// whose origin is the sheet's corner.
 void PaintPage(const PrintedDocument &document, int page, QPainter &painter);
 
 // The pages and copies the printer makes of a page output.
@@ -54,6 +55,8 @@ public:
   static constexpr int kPixelsPerInch = 300;
   static constexpr int kUnitsPerCharacter = 20;
   static constexpr int kTextLinesPerPage = 60;
+  // Pages are drawn this far in from the sheet's top and left edges (a quarter inch).
+  static constexpr int kPrintableMargin = 75;
 
   TListingPrinter();
 
@@ -140,6 +143,7 @@ private:
   int lastLine_ = 0;
   int pageWidth_ = 0;
   int linePos_ = 0;
+  int lineEnd_ = 0;  // page output: where the current line's text ends
   int lineHeight_ = 0;
   int page_ = 1;
 

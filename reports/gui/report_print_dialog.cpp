@@ -69,10 +69,11 @@ TReportPrintDialog::TReportPrintDialog(const QString &reportName, std::function<
       PrinterCombo->setCurrentText(QPrinterInfo::defaultPrinterName());
       auto *row = new QHBoxLayout;
       row->addSpacing(20);
-      row->addWidget(printers.isEmpty() ? static_cast<QWidget *>(new QLabel(
-                                              "No printer is installed: preview the report or save it to a file.",
-                                              targets))
-                                        : PrinterCombo);
+      row->addWidget(PrinterCombo);
+      if (printers.isEmpty()) {
+        PrinterCombo->hide();
+        row->addWidget(new QLabel("No printer is installed: preview the report or save it to a file.", targets));
+      }
       targetLayout->addLayout(row);
       radio->setEnabled(!printers.isEmpty());
     }

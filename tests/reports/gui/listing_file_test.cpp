@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ TEST(WriteListingTest, WritesEachFormatAndNeverCallsAFailedFileWritten) {
   const QString text = dir.filePath("out.txt");
   ASSERT_TRUE(WriteListing(printer, ListingFormat::Text, text, draw, &error)) << error.toStdString();
   EXPECT_EQ(Contents(text), "  a <b> & c\n");
+  // A listing is a file like any other the user saves, not a private one.
+  EXPECT_TRUE(QFileInfo(text).permissions() & QFile::ReadGroup);
   ASSERT_TRUE(WriteListing(printer, ListingFormat::Html, dir.filePath("out.htm"), draw, &error));
   EXPECT_TRUE(Contents(dir.filePath("out.htm")).contains("a &lt;b&gt; &amp; c"));
   EXPECT_FALSE(printer.HtmlMode());

@@ -3,6 +3,7 @@
 #include "reports/listing_printer.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -139,6 +140,21 @@ TEST_F(ListingPrinterTest, ClipStringEndsForAnyWidth) {
   printer.PrintText(printer.RightLimit() - 200, text);
   ASSERT_EQ(printer.Document().pages.size(), 1u);
   EXPECT_TRUE(printer.Document().pages[0].back().text.endsWith("..."));
+}
+
+TEST_F(ListingPrinterTest, ALabelWiderThanItsGapPushesTheValueOnInsteadOfUnderIt) {
+  printer.PrinterOpen();
+  printer.PrintText(50, "Estimated Fix Date:");
+  printer.PrintText(400, "3/1/2026");
+  printer.PrinterNewLine();
+  printer.PrintText(50, "Tester:");
+  printer.PrintText(400, "Tess Hill");
+  const std::vector<PageText> &page = printer.Document().pages.at(0);
+  ASSERT_EQ(page.size(), 4u);
+  const double labelEnd = page[0].baseline.x() + QFontMetricsF(page[0].font).horizontalAdvance(page[0].text);
+  EXPECT_GT(labelEnd, 400) << "the case needs a label that runs past the value's place";
+  EXPECT_GT(page[1].baseline.x(), labelEnd);
+  EXPECT_EQ(page[3].baseline.x(), 400);  // a new line starts afresh
 }
 
 TEST_F(ListingPrinterTest, MemoWrapsByWordAndBreaksWordsWiderThanTheMargins) {
