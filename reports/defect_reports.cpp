@@ -119,6 +119,14 @@ bool PrintDefectInfoPage(const DefectPages &d, TListingPrinter &printer) {
   return true;
 }
 
+// The file date, time and size a page's record holds, then a blank line.
+void PrintFileInformation(TListingPrinter &printer, const KeyedRecord &record) {
+  PrintLine(printer, 50, "File Date:", 400, record["EXE Date"]);
+  PrintLine(printer, 50, "File Time:", 400, record["EXE Time"]);
+  PrintLine(printer, 50, "File Size:", 400, record["EXE Size"]);
+  printer.PrinterNewLine();
+}
+
 bool PrintDefectOriginPage(const DefectPages &d, TListingPrinter &printer) {
   TRACE_ROUTINE("printrpt", "PrintDefectOriginPage");
   PrintTitle(printer, "DEFECT ORIGIN");
@@ -143,10 +151,7 @@ bool PrintDefectOriginPage(const DefectPages &d, TListingPrinter &printer) {
   PrintLine(printer, 50, "Release:", 400, origin["Original Release"]);
   PrintLine(printer, 50, "Report Date:", 400, origin["Report Date"]);
   PrintLine(printer, 50, "Technician:", 400, origin["Technician"]);
-  PrintLine(printer, 50, "File Date:", 400, origin["EXE Date"]);
-  PrintLine(printer, 50, "File Time:", 400, origin["EXE Time"]);
-  PrintLine(printer, 50, "File Size:", 400, origin["EXE Size"]);
-  printer.PrinterNewLine();
+  PrintFileInformation(printer, origin);
   PrintNotes(printer, origin["Notes"]);
   return true;
 }
@@ -171,13 +176,6 @@ bool PrintDefectWorkaroundPage(const DefectPages &d, TListingPrinter &printer) {
   printer.PrinterNewLine();
   PrintNotes(printer, workaround["Notes"]);
   return true;
-}
-
-void PrintFileInformation(TListingPrinter &printer, const KeyedRecord &correct) {
-  PrintLine(printer, 50, "File Date:", 400, correct["EXE Date"]);
-  PrintLine(printer, 50, "File Time:", 400, correct["EXE Time"]);
-  PrintLine(printer, 50, "File Size:", 400, correct["EXE Size"]);
-  printer.PrinterNewLine();
 }
 
 bool PrintDefectCorrectionPage(const DefectPages &d, TListingPrinter &printer) {

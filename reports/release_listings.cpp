@@ -10,6 +10,7 @@
 #include "reports/report_run.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,25 @@ QString ReleaseRowsCondition(const ReportRun &run) {
          FixQuote(run.release) + QStringLiteral("' ");
 }
 
-QString AllReleasesSql() { return QStringLiteral("Select all * from Release order by Product, Release"); }
+// Every release in product and release order under the column headings, each product's name
+// at 25 after a blank line where the product changes; `row` prints the rest of a release's line.
+void PrintReleasesByProduct(const ReportRun &run, TListingPrinter &printer,
+                            const std::function<void(const db::DataSet &release)> &row) {
+  db::Query releases(run.database, QStringLiteral("Select all * from Release order by Product, Release"));
+  releases.open();
+  printer.PrintColHeadings();
+  std::optional<QString> lastProduct;
+  for (releases.first(); !releases.eof(); releases.next()) {
+    const QString product = releases.asString(QStringLiteral("Product"));
+    if (product != lastProduct) {
+      printer.PrinterNewLine();
+      printer.PrintText(25, product);
+      lastProduct = product;
+    }
+    row(releases);
+    printer.PrinterNewLine();
+  }
+}
 
 // Inserts `text` where the statement's first `clause` (" From ", " Where ") begins. The
 // clauses come before any user text in the statements this is used on.
@@ -109,27 +128,13 @@ void PrintOriginNotes(const ReportRun &run, TListingPrinter &printer) {
 void PrintReleaseListing(const ReportRun &run, TListingPrinter &printer) {
   TRACE_ROUTINE("printrpt", "PrintReleaseListing");
   printer.PrintHeading();
-  db::Query releases(run.database, AllReleasesSql());
-  releases.open();
-  printer.PrintColHeadings();
-  std::optional<QString> lastProduct;
-  for (releases.first(); !releases.eof(); releases.next()) {
-    const QString product = releases.asString(QStringLiteral("Product"));
-    if (product != lastProduct) {
-      printer.PrinterNewLine();
-      printer.PrintText(25, product);
-      lastProduct = product;
-    }
-    printer.PrintText(275, releases.asString(QStringLiteral("Release")));
-    printer.PrintText(550, releases.asString(QStringLiteral("Description")));
-    printer.PrintText(1100, releases.asString(QStringLiteral("ProdStatus")));
-    printer.PrintText(1400, releases.asString(QStringLiteral("StartDate")));
-    printer.PrintText(1600, releases.asString(QStringLiteral("DeliveryDate")));
-    printer.PrintText(1800, releases.asString(QStringLiteral("Responsible1")));
-    printer.PrintText(2100, releases.asString(QStringLiteral("Responsible2")));
-    printer.PrintText(2400, releases.asString(QStringLiteral("Notes")));
-    printer.PrinterNewLine();
-  }
+  PrintReleasesByProduct(run, printer, [&](const db::DataSet &release) {
+    const std::pair<int, const char *> columns[] = {
+        {275, "Release"},       {550, "Description"},   {1100, "ProdStatus"}, {1400, "StartDate"},
+        {1600, "DeliveryDate"}, {1800, "Responsible1"}, {2100, "Responsible2"}, {2400, "Notes"},
+    };
+    for (const auto &[x, field] : columns) printer.PrintText(x, release.asString(QLatin1String(field)));
+  });
 }
 
 void PrintReleaseShipList(const ReportRun &run, TListingPrinter &printer) {
@@ -153,18 +158,9 @@ void PrintReleaseShipList(const ReportRun &run, TListingPrinter &printer) {
 void PrintReleaseComparison(const ReportRun &run, TListingPrinter &printer) {
   TRACE_ROUTINE("printrpt", "PrintReleaseComparison");
   printer.PrintHeading();
-  db::Query releases(run.database, AllReleasesSql());
-  releases.open();
-  printer.PrintColHeadings();
-  std::optional<QString> lastProduct;
-  for (releases.first(); !releases.eof(); releases.next()) {
+  PrintReleasesByProduct(run, printer, [&](const db::DataSet &releases) {
     const QString product = releases.asString(QStringLiteral("Product"));
     const QString release = releases.asString(QStringLiteral("Release"));
-    if (product != lastProduct) {
-      printer.PrinterNewLine();
-      printer.PrintText(25, product);
-      lastProduct = product;
-    }
     // The product's chosen defects that were reported against this release.
     QString reported = InsertBefore(MakeReportSQL(QStringLiteral("Defect"), product, QString(), 0, QString(),
                                                   run.selections),
@@ -180,8 +176,7 @@ void PrintReleaseComparison(const ReportRun &run, TListingPrinter &printer) {
     printer.PrintText(550, releases.asString(QStringLiteral("Description")));
     printer.PrintText(1500, releases.asString(QStringLiteral("ProdStatus")));
     printer.PrintText(2000, QString::number(CountRows(run.database, reported)));
-    printer.PrinterNewLine();
-  }
+  });
 }
 
 void PrintDefectCustList(const ReportRun &run, TListingPrinter &printer) {
