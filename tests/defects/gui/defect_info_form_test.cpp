@@ -4,16 +4,20 @@
 #include "defects/required_fields.h"
 #include "defects/gui/defect_hist_form.h"
 #include "defects/gui/reqd_fields_form.h"
+#include "reports/gui/listing_run.h"
 #include "structure/gui/copy_rel_form.h"
 #include "tests/defects/defect_fixture.h"
 #include "tests/support/gui/modal_driver.h"
 #include "tests/support/test_station.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -275,4 +279,38 @@ TEST_F(DefectInfoFormTest, ACustomerOfTheProductIsAddedAndShownAndGoesWithANewDe
   }
   // The number's next defect does not inherit the customer.
   EXPECT_EQ(count("Select Count(*) from CustDef"), 1);
+}
+
+TEST_F(DefectInfoFormTest, PrintPagePrintsThePageShownAndHistoryItsChanges) {
+  addDefect(5);
+  DefectEdit edit(database, key(5), inputs());
+  edit.setControlText("Status", "Fixed");
+  ASSERT_TRUE(edit.save(entered(key(5))).saved);
+  const QString path = QDir(data.path()).filePath("printed.txt");
+  // Prints with the Print button of `window` into the text file and returns the file.
+  auto printToText = [&](QWidget &window) {
+    QFile::remove(path);
+    ui.queueDialogResult(path);
+    WhenModalShown([](QWidget &dialog) {
+      dialog.findChild<QRadioButton *>(QStringLiteral("Target%1").arg(int(ListingTarget::Text)))->click();
+      dialog.findChild<QPushButton *>("PrintBtn")->click();
+    });
+    click(window, "PrintBtn");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << ui.texts().join('\n').toStdString();
+    return QString::fromUtf8(file.readAll());
+  };
+
+  const auto form = open(key(5));
+  control<QTabWidget>(*form, "Pages")->setCurrentIndex(1);  // Origin
+  const QString page = printToText(*form);
+  EXPECT_TRUE(page.contains("DEFECT ORIGIN")) << page.toStdString();
+  EXPECT_FALSE(page.contains("DEFECT INFORMATION")) << page.toStdString();
+  EXPECT_FALSE(page.contains("DEFECT CORRECTION")) << page.toStdString();
+
+  TDefectHistForm history(database, key(5));
+  const QString changes = printToText(history);
+  EXPECT_TRUE(changes.contains("DEFECT CHANGE HISTORY")) << changes.toStdString();
+  EXPECT_TRUE(changes.contains("Field: ")) << changes.toStdString();
+  EXPECT_TRUE(changes.contains("Fixed")) << changes.toStdString();
 }
