@@ -3,9 +3,11 @@
 #include "app/base/call_trace.h"
 #include "app/base/ui_services.h"
 #include "app/gui/dialog_buttons.h"
+#include "app/gui/named_controls.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
 #include "reports/report_options_editor.h"
+#include "views/gui/paired_list_pages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,26 +25,6 @@
 
 #include <optional>
 
-namespace {
-
-constexpr int ListPageCount = ReportOptionListCount;
-
-QStringList SelectedTexts(const QListWidget *list) {
-  QStringList texts;
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->isSelected())
-      texts << list->item(row)->text();
-  return texts;
-}
-
-QPushButton *Button(const QString &caption, const QString &objectName) {
-  auto *button = new QPushButton(caption);
-  button->setObjectName(objectName);
-  return button;
-}
-
-}  // namespace
-
 TReportOptForm::TReportOptForm(ReportOptionsEditor &editor, QWidget *parent) : QDialog(parent), editor_(editor) {
   TRACE_ROUTINE("repopt", "TReportOptForm.FormCreate");
   setObjectName(QStringLiteral("ReportOptForm"));
@@ -50,20 +32,25 @@ TReportOptForm::TReportOptForm(ReportOptionsEditor &editor, QWidget *parent) : Q
 
   pages_ = new QTabWidget;
   pages_->setObjectName(QStringLiteral("OptionPages"));
-  const char *captions[ListPageCount] = {"Program Status", "Defect Status", "Defect Nature", "Defect Severity"};
-  for (int page = 0; page < ListPageCount; ++page)
-    pages_->addTab(ListPage(page), QLatin1String(captions[page]));
+  lists_ = new TPairedListPages(pages_);
+  const char *captions[ReportOptionListCount] = {"Program Status", "Defect Status", "Defect Nature", "Defect Severity"};
+  for (const char *caption : captions)
+    lists_->AddPage(QLatin1String(caption), QStringLiteral("Selected To Print"));
+  const int severity = int(ReportOptionList::Severity);
+  lists_->offeredList(severity)->setToolTip(QStringLiteral("Double click on an item to select it for printing."));
+  lists_->chosenList(severity)->setToolTip(QStringLiteral("Double click on an item to deselect it."));
+  connect(lists_, &TPairedListPages::moveToChosen, this, &TReportOptForm::AddBtnClick);
+  connect(lists_, &TPairedListPages::moveToOffered, this, &TReportOptForm::RemoveBtnClick);
   pages_->addTab(OptionsPage(), QStringLiteral("Options..."));
   pages_->addTab(DescriptionPage(), QStringLiteral("Description"));
-  connect(pages_, &QTabWidget::currentChanged, this, &TReportOptForm::ShowArrows);
 
-  saveBtn_ = Button(QStringLiteral("&Save"), QStringLiteral("SaveBtn"));
+  saveBtn_ = NamedButton(QStringLiteral("&Save"), "SaveBtn");
   saveBtn_->setDefault(true);
-  saveAsBtn_ = Button(QStringLiteral("&Save As..."), QStringLiteral("SaveAsBtn"));
-  auto *cancel = Button(QStringLiteral("&Cancel"), QStringLiteral("CancelBtn"));
-  auto *print = Button(QStringLiteral("&Print"), QStringLiteral("PrintBtn"));
-  selectAllBtn_ = Button(QStringLiteral("Select &All"), QStringLiteral("SelectAllBtn"));
-  deselectAllBtn_ = Button(QStringLiteral("D&eselect All"), QStringLiteral("DeselectAllBtn"));
+  saveAsBtn_ = NamedButton(QStringLiteral("&Save As..."), "SaveAsBtn");
+  auto *cancel = NamedButton(QStringLiteral("&Cancel"), "CancelBtn");
+  auto *print = NamedButton(QStringLiteral("&Print"), "PrintBtn");
+  selectAllBtn_ = NamedButton(QStringLiteral("Select &All"), "SelectAllBtn");
+  deselectAllBtn_ = NamedButton(QStringLiteral("D&eselect All"), "DeselectAllBtn");
   connect(saveBtn_, &QPushButton::clicked, this, &TReportOptForm::SaveBtnClick);
   connect(saveAsBtn_, &QPushButton::clicked, this, &TReportOptForm::SaveAsBtnClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -85,42 +72,16 @@ TReportOptForm::TReportOptForm(ReportOptionsEditor &editor, QWidget *parent) : Q
   layout->addLayout(row);
 
   ShowEditor();
-  ShowArrows();
   // Wide enough to show all six tabs.
   resize(qMax(width(), pages_->tabBar()->sizeHint().width() + 40), height());
 }
 
-QWidget *TReportOptForm::ListPage(int page) {
-  auto *widget = new QWidget;
-  auto *grid = new QGridLayout(widget);
-  ListPair &pair = lists_[page];
-  pair.offered = new QListWidget;
-  pair.offered->setObjectName(QStringLiteral("SelectFromList%1").arg(page));
-  pair.chosen = new QListWidget;
-  pair.chosen->setObjectName(QStringLiteral("SelectedList%1").arg(page));
-  for (QListWidget *list : {pair.offered, pair.chosen})
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  if (page == int(ReportOptionList::Severity)) {
-    pair.offered->setToolTip(QStringLiteral("Double click on an item to select it for printing."));
-    pair.chosen->setToolTip(QStringLiteral("Double click on an item to deselect it."));
-  }
-  connect(pair.offered, &QListWidget::itemDoubleClicked, this, &TReportOptForm::AddBtnClick);
-  connect(pair.chosen, &QListWidget::itemDoubleClicked, this, &TReportOptForm::RemoveBtnClick);
-  if (page == 0) {
-    // One pair of arrows serves the four list pages; ShowArrows moves it to the page shown.
-    addBtn_ = Button(QStringLiteral(">"), QStringLiteral("AddBtn"));
-    removeBtn_ = Button(QStringLiteral("<"), QStringLiteral("RemoveBtn"));
-    connect(addBtn_, &QPushButton::clicked, this, &TReportOptForm::AddBtnClick);
-    connect(removeBtn_, &QPushButton::clicked, this, &TReportOptForm::RemoveBtnClick);
-  }
-  grid->addWidget(new QLabel(QStringLiteral("Select From")), 0, 0);
-  grid->addWidget(new QLabel(QStringLiteral("Selected To Print")), 0, 2);
-  grid->addWidget(pair.offered, 1, 0);
-  auto *arrows = new QVBoxLayout;
-  arrows->setObjectName(QStringLiteral("Arrows%1").arg(page));
-  grid->addLayout(arrows, 1, 1);
-  grid->addWidget(pair.chosen, 1, 2);
-  return widget;
+QListWidget *TReportOptForm::offeredList(int page) const {
+  return lists_->offeredList(page);
+}
+
+QListWidget *TReportOptForm::chosenList(int page) const {
+  return lists_->chosenList(page);
 }
 
 QCheckBox *TReportOptForm::Box(const QString &caption, const QString &objectName) {
@@ -215,12 +176,10 @@ void TReportOptForm::SetEntryName(const QString &name) {
 }
 
 void TReportOptForm::SetReadOnly(bool readOnly) {
-  for (int page = 0; page < ListPageCount; ++page)
-    pages_->widget(page)->setEnabled(!readOnly);
+  lists_->SetEnabled(!readOnly);
   description_->setReadOnly(readOnly);
   for (QWidget *control : {static_cast<QWidget *>(saveBtn_), static_cast<QWidget *>(saveAsBtn_),
                            static_cast<QWidget *>(selectAllBtn_), static_cast<QWidget *>(deselectAllBtn_),
-                           static_cast<QWidget *>(addBtn_), static_cast<QWidget *>(removeBtn_),
                            static_cast<QWidget *>(detailGroup_)})
     control->setEnabled(!readOnly);
 }
@@ -229,31 +188,14 @@ void TReportOptForm::showEvent(QShowEvent *event) {
   // Each showing starts with no result, on the first page.
   result_ = ReportResult::Cancel;
   pages_->setCurrentIndex(0);
-  ShowArrows();
   QDialog::showEvent(event);
 }
 
 void TReportOptForm::ShowLists() {
-  for (int page = 0; page < ListPageCount; ++page) {
+  for (int page = 0; page < lists_->count(); ++page) {
     const OfferedAndChosen &pair = editor_.list(ReportOptionList(page));
-    lists_[page].offered->clear();
-    lists_[page].offered->addItems(pair.offered);
-    lists_[page].chosen->clear();
-    lists_[page].chosen->addItems(pair.chosen);
+    lists_->ShowPage(page, pair.offered, pair.chosen);
   }
-}
-
-void TReportOptForm::ShowArrows() {
-  const int page = pages_->currentIndex();
-  const bool listPage = page >= 0 && page < ListPageCount;
-  if (listPage) {
-    // Moved first: taking a new parent hides a widget.
-    auto *arrows = pages_->widget(page)->findChild<QVBoxLayout *>(QStringLiteral("Arrows%1").arg(page));
-    arrows->addWidget(addBtn_);
-    arrows->addWidget(removeBtn_);
-  }
-  addBtn_->setVisible(listPage);
-  removeBtn_->setVisible(listPage);
 }
 
 void TReportOptForm::ShowEditor() {
@@ -315,21 +257,15 @@ void TReportOptForm::DeselectAllBtnClick() {
   ShowEditor();
 }
 
-void TReportOptForm::AddBtnClick() {
+void TReportOptForm::AddBtnClick(int page, const QStringList &values) {
   TRACE_ROUTINE("repopt", "TReportOptForm.AddBtnClick");
-  const int page = pages_->currentIndex();
-  if (page < 0 || page >= ListPageCount)
-    return;
-  editor_.MoveToChosen(ReportOptionList(page), SelectedTexts(lists_[page].offered));
+  editor_.MoveToChosen(ReportOptionList(page), values);
   ShowLists();
 }
 
-void TReportOptForm::RemoveBtnClick() {
+void TReportOptForm::RemoveBtnClick(int page, const QStringList &values) {
   TRACE_ROUTINE("repopt", "TReportOptForm.RemoveBtnClick");
-  const int page = pages_->currentIndex();
-  if (page < 0 || page >= ListPageCount)
-    return;
-  editor_.MoveToOffered(ReportOptionList(page), SelectedTexts(lists_[page].chosen));
+  editor_.MoveToOffered(ReportOptionList(page), values);
   ShowLists();
 }
 

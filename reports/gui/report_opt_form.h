@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class TPairedListPages;
 class ReportOptionsEditor;
 
 // How the window was closed.
@@ -51,40 +52,32 @@ public:
   ReportResult result() const { return result_; }
 
   QTabWidget *pages() const { return pages_; }
-  QListWidget *offeredList(int page) const { return lists_[page].offered; }
-  QListWidget *chosenList(int page) const { return lists_[page].chosen; }
+  QListWidget *offeredList(int page) const;
+  QListWidget *chosenList(int page) const;
 
   void SaveBtnClick();
   void SaveAsBtnClick();
   void PrintBtnClick();
   void SelectAllBtnClick();
   void DeselectAllBtnClick();
-  void AddBtnClick();
-  void RemoveBtnClick();
+  void AddBtnClick(int page, const QStringList &values);
+  void RemoveBtnClick(int page, const QStringList &values);
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  struct ListPair {
-    QListWidget *offered = nullptr;
-    QListWidget *chosen = nullptr;
-  };
-  QWidget *ListPage(int page);
   QWidget *OptionsPage();
   QWidget *DescriptionPage();
   QCheckBox *Box(const QString &caption, const QString &objectName);
   void ShowLists();
-  void ShowArrows();
   void Close(ReportResult result);
 
   ReportOptionsEditor &editor_;
   QString entryName_;
   ReportResult result_ = ReportResult::Cancel;
   QTabWidget *pages_ = nullptr;
-  std::array<ListPair, 4> lists_;
-  QPushButton *addBtn_ = nullptr;
-  QPushButton *removeBtn_ = nullptr;
+  TPairedListPages *lists_ = nullptr;
   QSpinBox *minPriority_ = nullptr;
   QSpinBox *maxPriority_ = nullptr;
   QGroupBox *detailGroup_ = nullptr;

@@ -5,17 +5,16 @@
 #include "app/gui/calendar_form.h"
 #include "app/gui/dialog_buttons.h"
 #include "data/conversion_errors.h"
+#include "views/gui/paired_list_pages.h"
 #include "views/view_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -25,7 +24,6 @@
 
 namespace {
 
-constexpr int ListTabCount = 4;
 constexpr int SummaryLength = 30;
 
 QComboBox *ChoiceBox(const QString &objectName, const QStringList &items) {
@@ -37,14 +35,6 @@ QComboBox *ChoiceBox(const QString &objectName, const QStringList &items) {
 
 void ShowChoice(QComboBox *box, const QString &value) {
   box->setCurrentIndex(box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
-}
-
-QStringList SelectedTexts(const QListWidget *list) {
-  QStringList texts;
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->isSelected())
-      texts << list->item(row)->text();
-  return texts;
 }
 
 }  // namespace
@@ -59,13 +49,15 @@ TFilterForm::TFilterForm(ViewEditor &editor, const QString &title, QWidget *pare
 
   pages_ = new QTabWidget;
   pages_->setObjectName(QStringLiteral("FilterPages"));
-  pages_->addTab(ListPage(0, QStringLiteral("Selected to View")), QStringLiteral("Program Status"));
-  pages_->addTab(ListPage(1, QStringLiteral("Selected To View")), QStringLiteral("Defect Status"));
-  pages_->addTab(ListPage(2, QStringLiteral("Selected To View")), QStringLiteral("Defect Nature"));
-  pages_->addTab(ListPage(3, QStringLiteral("Selected To View")), QStringLiteral("Defect Severity"));
+  lists_ = new TPairedListPages(pages_);
+  lists_->AddPage(QStringLiteral("Program Status"), QStringLiteral("Selected to View"));
+  lists_->AddPage(QStringLiteral("Defect Status"), QStringLiteral("Selected To View"));
+  lists_->AddPage(QStringLiteral("Defect Nature"), QStringLiteral("Selected To View"));
+  lists_->AddPage(QStringLiteral("Defect Severity"), QStringLiteral("Selected To View"));
+  connect(lists_, &TPairedListPages::moveToChosen, this, &TFilterForm::AddBtnClick);
+  connect(lists_, &TPairedListPages::moveToOffered, this, &TFilterForm::RemoveBtnClick);
   pages_->addTab(OptionsPage(), QStringLiteral("Defect Options"));
   pages_->addTab(SortingPage(), QStringLiteral("Defect Sorting"));
-  connect(pages_, &QTabWidget::currentChanged, this, &TFilterForm::ShowArrows);
 
   auto *selectAll = new QPushButton(QStringLiteral("&Select All"));
   selectAll->setObjectName(QStringLiteral("SelectAllBtn"));
@@ -99,35 +91,12 @@ TFilterForm::TFilterForm(ViewEditor &editor, const QString &title, QWidget *pare
   resize(qMax(width(), pages_->tabBar()->sizeHint().width() + 40), height());
 }
 
-QWidget *TFilterForm::ListPage(int tab, const QString &chosenCaption) {
-  auto *page = new QWidget;
-  auto *grid = new QGridLayout(page);
-  ListPair &pair = lists_[tab];
-  pair.available = new QListWidget;
-  pair.available->setObjectName(QStringLiteral("SelectFromList%1").arg(tab));
-  pair.chosen = new QListWidget;
-  pair.chosen->setObjectName(QStringLiteral("SelectedList%1").arg(tab));
-  for (QListWidget *list : {pair.available, pair.chosen})
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  connect(pair.available, &QListWidget::itemDoubleClicked, this, &TFilterForm::AddBtnClick);
-  connect(pair.chosen, &QListWidget::itemDoubleClicked, this, &TFilterForm::RemoveBtnClick);
-  if (tab == 0) {
-    // One pair of arrows serves the four list pages; they sit beside the pages.
-    addBtn_ = new QPushButton(QStringLiteral(">"));
-    addBtn_->setObjectName(QStringLiteral("AddBtn"));
-    removeBtn_ = new QPushButton(QStringLiteral("<"));
-    removeBtn_->setObjectName(QStringLiteral("RemoveBtn"));
-    connect(addBtn_, &QPushButton::clicked, this, &TFilterForm::AddBtnClick);
-    connect(removeBtn_, &QPushButton::clicked, this, &TFilterForm::RemoveBtnClick);
-  }
-  grid->addWidget(new QLabel(QStringLiteral("Select From")), 0, 0);
-  grid->addWidget(new QLabel(chosenCaption), 0, 2);
-  grid->addWidget(pair.available, 1, 0);
-  auto *arrows = new QVBoxLayout;
-  arrows->setObjectName(QStringLiteral("Arrows%1").arg(tab));
-  grid->addLayout(arrows, 1, 1);
-  grid->addWidget(pair.chosen, 1, 2);
-  return page;
+QListWidget *TFilterForm::availableList(int tab) const {
+  return lists_->offeredList(tab);
+}
+
+QListWidget *TFilterForm::chosenList(int tab) const {
+  return lists_->chosenList(tab);
 }
 
 QWidget *TFilterForm::DateRow(int from, const QString &caption) {
@@ -231,26 +200,10 @@ QWidget *TFilterForm::SortingPage() {
 }
 
 void TFilterForm::ShowLists() {
-  for (int tab = 0; tab < ListTabCount; ++tab) {
+  for (int tab = 0; tab < lists_->count(); ++tab) {
     const ViewList &list = editor_.list(ViewListTab(tab));
-    lists_[tab].available->clear();
-    lists_[tab].available->addItems(list.available);
-    lists_[tab].chosen->clear();
-    lists_[tab].chosen->addItems(list.chosen);
+    lists_->ShowPage(tab, list.available, list.chosen);
   }
-}
-
-void TFilterForm::ShowArrows() {
-  const int tab = pages_->currentIndex();
-  const bool listPage = tab >= 0 && tab < ListTabCount;
-  addBtn_->setVisible(listPage);
-  removeBtn_->setVisible(listPage);
-  if (!listPage)
-    return;
-  // The arrows move to the page shown.
-  auto *arrows = pages_->widget(tab)->findChild<QVBoxLayout *>(QStringLiteral("Arrows%1").arg(tab));
-  arrows->addWidget(addBtn_);
-  arrows->addWidget(removeBtn_);
 }
 
 void TFilterForm::ShowEditor() {
@@ -275,7 +228,6 @@ void TFilterForm::ShowEditor() {
     descending_[i]->setChecked(sort.descending);
     descending_[i]->setEnabled(editor_.descendingEnabled(i));
   }
-  ShowArrows();
 }
 
 void TFilterForm::TakeControls() {
@@ -305,21 +257,15 @@ void TFilterForm::DeselectAllBtnClick() {
   ShowEditor();
 }
 
-void TFilterForm::AddBtnClick() {
+void TFilterForm::AddBtnClick(int tab, const QStringList &values) {
   TRACE_ROUTINE("filters", "TFilterForm.AddBtnClick");
-  const int tab = pages_->currentIndex();
-  if (tab < 0 || tab >= ListTabCount)
-    return;
-  editor_.MoveToChosen(ViewListTab(tab), SelectedTexts(lists_[tab].available));
+  editor_.MoveToChosen(ViewListTab(tab), values);
   ShowLists();
 }
 
-void TFilterForm::RemoveBtnClick() {
+void TFilterForm::RemoveBtnClick(int tab, const QStringList &values) {
   TRACE_ROUTINE("filters", "TFilterForm.RemoveBtnClick");
-  const int tab = pages_->currentIndex();
-  if (tab < 0 || tab >= ListTabCount)
-    return;
-  editor_.MoveToAvailable(ViewListTab(tab), SelectedTexts(lists_[tab].chosen));
+  editor_.MoveToAvailable(ViewListTab(tab), values);
   ShowLists();
 }
 

@@ -12,9 +12,9 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class TPairedListPages;
 class ViewEditor;
 
 class TFilterForm : public QDialog {
@@ -28,32 +28,26 @@ public:
   const ViewFilter &result() const { return result_; }
 
   QTabWidget *tabs() const { return pages_; }
-  QListWidget *availableList(int tab) const { return lists_[tab].available; }
-  QListWidget *chosenList(int tab) const { return lists_[tab].chosen; }
+  QListWidget *availableList(int tab) const;
+  QListWidget *chosenList(int tab) const;
 
   void SelectAllBtnClick();
   void DeselectAllBtnClick();
-  void AddBtnClick();
-  void RemoveBtnClick();
+  void AddBtnClick(int tab, const QStringList &values);
+  void RemoveBtnClick(int tab, const QStringList &values);
   void SaveBtnClick();
 
 private:
-  struct ListPair {
-    QListWidget *available = nullptr;
-    QListWidget *chosen = nullptr;
-  };
-  QWidget *ListPage(int tab, const QString &chosenCaption);
   QWidget *OptionsPage();
   QWidget *SortingPage();
   QWidget *DateRow(int from, const QString &caption);
   void ShowLists();
   void TakeControls();
-  void ShowArrows();
 
   ViewEditor &editor_;
   ViewFilter result_;
   QTabWidget *pages_;
-  std::array<ListPair, 4> lists_;
+  TPairedListPages *lists_;
   std::array<QLineEdit *, 6> dates_{};
   std::array<QComboBox *, 4> people_{};  // reported, fixed, tested, assigned
   QComboBox *group_;
@@ -65,6 +59,4 @@ private:
   QCheckBox *overdue_;
   std::array<QComboBox *, 3> sortFields_{};
   std::array<QCheckBox *, 3> descending_{};
-  QPushButton *addBtn_;
-  QPushButton *removeBtn_;
 };
