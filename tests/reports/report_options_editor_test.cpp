@@ -6,6 +6,7 @@
 #include "data/release_lists.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_options_editor.h"
+#include "tests/reports/small_release.h"
 #include "tests/support/temp_data_directory.h"
 #include "tests/support/test_station.h"
 
@@ -20,13 +21,7 @@ const QString Summary = QStringLiteral("*Release Summary");
 class ReportOptionsEditorTest : public ::testing::Test {
 protected:
   ReportOptionsEditorTest() {
-    InsertRecord(db(), "Release",
-                 {{"Product", Product},
-                  {"Release", Release},
-                  {"StatusList", "Open\r\nClosed\r\n"},
-                  {"SeverityList", "High\r\nLow\r\n"},
-                  {"NatureList", "Bug\r\n"},
-                  {"ProgStatusList", "Active\r\n"}});
+    InsertSmallRelease(db(), Product, Release);
     CreateReports(db(), Product, Release);
   }
   std::shared_ptr<db::Database> db() const { return data.database(); }

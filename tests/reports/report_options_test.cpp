@@ -5,6 +5,7 @@
 #include "data/release_lists.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_options.h"
+#include "tests/reports/small_release.h"
 #include "tests/support/temp_data_directory.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ const QString Release = QStringLiteral("1.0");
 class ReportOptionsTest : public ::testing::Test {
 protected:
   ReportOptionsTest() {
-    InsertRecord(data.database(), "Release",
-                 {{"Product", Product},
-                  {"Release", Release},
-                  {"StatusList", "Open\r\nClosed\r\n"},
-                  {"SeverityList", "High\r\nLow\r\n"},
-                  {"NatureList", "Bug\r\n"},
-                  {"ProgStatusList", "Active\r\n"}});
+    InsertSmallRelease(data.database(), Product, Release);
   }
   int EntryCount() {
     db::Query query(data.database(), "Select * from Reports");

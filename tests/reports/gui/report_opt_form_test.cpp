@@ -8,6 +8,7 @@
 #include "reports/report_catalogue.h"
 #include "reports/report_options_editor.h"
 
+#include "tests/reports/small_release.h"
 #include "tests/support/gui/modal_driver.h"
 #include "tests/support/scripted_ui_services.h"
 #include "tests/support/temp_data_directory.h"
@@ -32,13 +33,7 @@ const QString Summary = QStringLiteral("*Release Summary");
 class ReportOptFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    InsertRecord(db(), "Release",
-                 {{"Product", Product},
-                  {"Release", Release},
-                  {"StatusList", "Open\r\nClosed\r\n"},
-                  {"SeverityList", "High\r\nLow\r\n"},
-                  {"NatureList", "Bug\r\n"},
-                  {"ProgStatusList", "Active\r\n"}});
+    InsertSmallRelease(db(), Product, Release);
     CreateReports(db(), Product, Release);
   }
   std::shared_ptr<db::Database> db() const { return dir.database(); }
