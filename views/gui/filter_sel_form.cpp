@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
+#include "app/gui/named_controls.h"
 #include "views/gui/filter_form.h"
 #include "views/view_editor.h"
 
@@ -12,16 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *Button(const QString &caption, const QString &objectName) {
-  auto *button = new QPushButton(caption);
-  button->setObjectName(objectName);
-  return button;
-}
-
-}  // namespace
 
 TFilterSelForm::TFilterSelForm(std::shared_ptr<db::Database> database, const QString &product,
                                const QString &release, const QString &activeView, ViewApplying applying,
@@ -36,13 +27,13 @@ TFilterSelForm::TFilterSelForm(std::shared_ptr<db::Database> database, const QSt
   viewList_->setObjectName(QStringLiteral("FilterGrid"));
   connect(viewList_, &QListWidget::itemDoubleClicked, this, &TFilterSelForm::ApplyBtnClick);
 
-  applyBtn_ = Button(QStringLiteral("&Apply"), QStringLiteral("ApplyBtn"));
+  applyBtn_ = NamedButton(QStringLiteral("&Apply"), "ApplyBtn", this);
   applyBtn_->setDefault(true);
-  customizeBtn_ = Button(QStringLiteral("C&ustomize..."), QStringLiteral("CustomizeBtn"));
-  deleteBtn_ = Button(QStringLiteral("&Delete"), QStringLiteral("DeleteBtn"));
-  QPushButton *newBtn = Button(QStringLiteral("&New"), QStringLiteral("NewBtn"));
-  QPushButton *clearBtn = Button(QStringLiteral("Cl&ear"), QStringLiteral("ClearBtn"));
-  QPushButton *cancelBtn = Button(QStringLiteral("&Cancel"), QStringLiteral("CancelBtn"));
+  customizeBtn_ = NamedButton(QStringLiteral("C&ustomize..."), "CustomizeBtn", this);
+  deleteBtn_ = NamedButton(QStringLiteral("&Delete"), "DeleteBtn", this);
+  QPushButton *newBtn = NamedButton(QStringLiteral("&New"), "NewBtn", this);
+  QPushButton *clearBtn = NamedButton(QStringLiteral("Cl&ear"), "ClearBtn", this);
+  QPushButton *cancelBtn = NamedButton(QStringLiteral("&Cancel"), "CancelBtn", this);
   connect(applyBtn_, &QPushButton::clicked, this, &TFilterSelForm::ApplyBtnClick);
   connect(customizeBtn_, &QPushButton::clicked, this, &TFilterSelForm::CustomizeBtnClick);
   connect(deleteBtn_, &QPushButton::clicked, this, &TFilterSelForm::DeleteBtnClick);
