@@ -228,7 +228,8 @@ public:
   TableDef requireTableDef(const QString &tableOrFileName) const;  // ErrTableNotFound
 
   // Nested scopes of one write transaction: BEGIN IMMEDIATE outside, savepoints within.
-  void begin();
+  // An exclusive outermost scope keeps readers out too, until it ends.
+  void begin(bool exclusive = false);
   void commit();
   void rollback();
   int transactionDepth() const { return transactionDepth_; }
