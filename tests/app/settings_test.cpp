@@ -414,7 +414,7 @@ TEST_F(SettingsTest, AStoredLocationTheUserGivesUpOnLeavesTheDataDirectoryWhereI
   WriteSetting(reg::DatabaseLocation, root.filePath("gone"));
   ScriptedUiServices ui;
   UiServicesInstaller installed(ui);
-  ui.queueAnswer(AskCancel);  // no new database there, and no other directory either
+  ui.queueDialogResult(QString());  // no other directory either
 
   LoadPreferences();
   SetStartupFailed(false);
