@@ -288,7 +288,7 @@ public:
     QString text = QString::fromLatin1(StoreHeader) + QLatin1Char('\n');
     writeNode(root, {}, text);
     QString problem;
-    if (!WriteFileAtomically(filePath, text.toUtf8(), &problem)) {
+    if (!WriteFileAtomically(filePath, text.toUtf8(), &problem, FileAccess::OwnerOnly)) {
       everLoaded = false;  // what is in memory was not stored: read the file again next time
       throw SettingsError(QStringLiteral("The settings file \"%1\" could not be written (%2). Check that you may write there.")
                               .arg(QDir::toNativeSeparators(filePath), problem));
@@ -300,8 +300,9 @@ public:
     if (updateDepth++ > 0)
       return;
     try {
+      // The store may hold passwords: its directory and file are the user's alone.
       const QString directory = QFileInfo(filePath).absolutePath();
-      if (!QDir().mkpath(directory))
+      if (!MakeOwnerOnlyPath(directory))
         throw SettingsError(QStringLiteral("The settings directory \"%1\" could not be created. Check that you may write there.")
                                 .arg(QDir::toNativeSeparators(directory)));
       if (!lock.tryLock(LockTimeoutMs)) {

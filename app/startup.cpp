@@ -278,6 +278,9 @@ QString PreparePrivateDirectory() {
   struct stat status {};
   if (::lstat(native.constData(), &status) == 0) {
     if (S_ISDIR(status.st_mode) && status.st_uid == ::getuid()) {
+      // One an older version left open to others is closed again.
+      if ((status.st_mode & 0077) != 0)
+        ::chmod(native.constData(), 0700);
       DeleteDirectoryFiles(directory);
       return directory;
     }

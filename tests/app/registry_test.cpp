@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include <climits>
 
@@ -235,6 +236,30 @@ TEST_F(RegistryTest, ADamagedOrUnreadableFileIsKeptAsideAndTheDefaultsServe) {
     EXPECT_TRUE(QFileInfo::exists(path + ".damaged"));
     EXPECT_EQ(ui.messages().size(), 1u);  // told once
   }
+}
+
+mode_t ModeOf(const QString &path) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The store may hold passwords: whatever the umask, its directories and file are the
+// user's alone, also a file an older version left open to others.
+TEST_F(RegistryTest, TheStoreIsMadeForItsOwnerAlone) {
+  const mode_t savedMask = ::umask(0);
+  const QString path = root.filePath("config/faultbook/registry.txt");
+  {
+    RegistryStore store(path);
+    store.openKey("\\P", true)->writeInteger("Value", 1);
+  }
+  EXPECT_EQ(ModeOf(root.filePath("config")), 0700u);
+  EXPECT_EQ(ModeOf(root.filePath("config/faultbook")), 0700u);
+  EXPECT_EQ(ModeOf(path), 0600u);
+
+  ::chmod(QFile::encodeName(path).constData(), 0644);
+  RegistryStore(path).openKey("\\P", true)->writeInteger("Value", 2);
+  EXPECT_EQ(ModeOf(path), 0600u);
+  ::umask(savedMask);
 }
 
 TEST_F(RegistryTest, AKeptCopyIsNeverReplacedByTheNext) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -272,7 +273,9 @@ TEST_F(PrivateDirectoryTest, IsMadeForTheUserAloneAndEmptiedAtEachStart) {
   const QString data = folder(QStringLiteral("data dir"), true);
   ConfigureBDESettings(data);
   EXPECT_EQ(PrivateDirectory(), expectedPrivate());
-  EXPECT_EQ(QFileInfo(expectedPrivate()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(expectedPrivate()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
 
   QFile stale(QDir(expectedPrivate()).filePath(QStringLiteral("ER010203.TXT")));
   ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -282,6 +285,17 @@ TEST_F(PrivateDirectoryTest, IsMadeForTheUserAloneAndEmptiedAtEachStart) {
   EXPECT_TRUE(QFileInfo(expectedPrivate()).isDir());
   EXPECT_FALSE(StartupFailed());
   EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PrivateDirectoryTest, OneLeftOpenToOthersIsClosedAgain) {
+  const QString data = folder(QStringLiteral("data dir"), true);
+  QDir().mkpath(expectedPrivate());
+  ::chmod(QFile::encodeName(expectedPrivate()).constData(), 0755);
+  ConfigureBDESettings(data);
+  EXPECT_EQ(PrivateDirectory(), expectedPrivate());
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(expectedPrivate()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
 TEST_F(PrivateDirectoryTest, ALinkInItsPlaceIsNotFollowed) {
