@@ -330,7 +330,9 @@ std::shared_ptr<Database> Database::open(const QString &directory) {
                           .arg(QDir::toNativeSeparators(directory)));
   configure(*impl);
   impl->indexAutoIncFields();
-  return std::shared_ptr<Database>(new Database(std::move(impl)));
+  std::shared_ptr<Database> database(new Database(std::move(impl)));
+  database->impl().keepMillisecondsOfTimes(*database);
+  return database;
 }
 
 std::shared_ptr<Database> Database::create(const QString &directory) {

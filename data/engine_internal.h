@@ -243,6 +243,8 @@ public:
 
   // Gives each AutoInc field that lacks it the index its numbering needs.
   void indexAutoIncFields();
+  // Time fields the data model keeps to the millisecond, in tables made before it did.
+  void keepMillisecondsOfTimes(Database &database);
 
   ConnectionLocks locks{directory};
   // Before an UPDATE or DELETE of the rows `rowCondition` picks: ErrRecordLocked when
