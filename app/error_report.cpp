@@ -133,7 +133,9 @@ QString WriteErrorReportFile(const QString &directory, const QStringList &lines,
   ScopedBusyCursor busy;
   const QString path = QDir(directory).filePath(ErrorReportFileName(CurrentDate()));
   QString reason;
-  if (WriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &reason))
+  // It quotes the user's settings: for the user's eyes alone.
+  if (WriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &reason,
+                          FileAccess::OwnerOnly))
     return path;
   if (error)
     *error = QStringLiteral("The error report \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(path), reason);

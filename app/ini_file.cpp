@@ -2,6 +2,7 @@
 
 #include "app/atomic_write.h"
 #include "app/base/call_trace.h"
+#include "app/damaged_settings.h"
 #include "app/settings_error.h"
 
 #include <QDir>
@@ -14,6 +15,13 @@
 namespace {
 
 const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// Text never holds a zero byte (but for UTF-16, which starts with its byte order mark);
+// a file cut short by a crash often ends in them.
+bool damaged(const QByteArray &bytes) {
+  const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+  return !utf16 && bytes.contains('\0');
+}
 
 enum class LineKind { Other, Section, Value };
 
@@ -100,7 +108,15 @@ void checkName(const QString &what, const QString &name) {
 
 IniFile::IniFile(const QString &path) : path_(path) {
   TRACE_ROUTINE("ini_file", "IniFile.Create");
-  load();
+  try {
+    load();
+  } catch (const SettingsError &error) {
+    // Reading goes on with the defaults; save() reads again and refuses.
+    lines_.clear();
+    WarnSettingsFallback(error.text() +
+                         QStringLiteral(" Meanwhile Faultbook goes on with the default shared options and cannot "
+                                        "save changes to them."));
+  }
 }
 
 void IniFile::load() {
@@ -115,6 +131,10 @@ void IniFile::load() {
     throw SettingsError(QStringLiteral("The options file \"%1\" could not be read (%2). Check that you may read it.")
                             .arg(QDir::toNativeSeparators(path_), file.errorString()));
   QByteArray bytes = file.readAll();
+  if (damaged(bytes)) {
+    keepDamagedFile();
+    return;
+  }
   byteOrderMark_ = bytes.startsWith(Utf8ByteOrderMark);
   if (byteOrderMark_)
     bytes.remove(0, Utf8ByteOrderMark.size());
@@ -127,6 +147,25 @@ void IniFile::load() {
   lines_ = text.split(QLatin1Char('\n'));
   if (!lines_.isEmpty() && lines_.back().isEmpty())
     lines_.removeLast();  // the end of the last line, not an empty line
+}
+
+void IniFile::keepDamagedFile() {
+  TRACE_ROUTINE("ini_file", "IniFile.KeepDamagedFile");
+  lines_.clear();
+  crlf_ = byteOrderMark_ = false;
+  QString problem;
+  const QString kept = KeepDamagedFile(path_, &problem);
+  if (!kept.isEmpty()) {
+    WarnSettingsFallback(QStringLiteral("The options file \"%1\" is damaged. It was kept as \"%2\", and Faultbook goes "
+                                        "on with the default shared options: set them again in the preferences "
+                                        "window, or copy what you need from the kept file.")
+                             .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(kept)));
+    return;
+  }
+  if (QFile::exists(path_))  // else another station moved it aside a moment ago
+    throw SettingsError(QStringLiteral("The options file \"%1\" is damaged, and it could not be moved aside (%2). "
+                                       "Check that you may write in its directory.")
+                            .arg(QDir::toNativeSeparators(path_), problem));
 }
 
 bool IniFile::sectionExists(const QString &section) const {

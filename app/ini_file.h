@@ -21,8 +21,9 @@
 
 class IniFile {
 public:
-  // Reads the file at `path`; a missing file reads as empty. SettingsError when the
-  // file exists but cannot be read.
+  // Reads the file at `path`; a missing file reads as empty. A file that cannot be read
+  // reads as empty too, with a warning, and save() refuses to write over it; a damaged
+  // one (zero bytes in its text) is moved aside to "<name>.damaged" with a warning.
   explicit IniFile(const QString &path);
 
   QString path() const { return path_; }
@@ -51,7 +52,8 @@ private:
     QString key;
     QString value;
   };
-  void load();
+  void load();  // SettingsError when the file cannot be read
+  void keepDamagedFile();
   static void apply(QStringList &lines, const Write &write);
 
   QString path_;

@@ -2,6 +2,7 @@
 
 #include "app/atomic_write.h"
 #include "app/base/call_trace.h"
+#include "app/damaged_settings.h"
 #include "app/settings_error.h"
 
 #include <QDir>
@@ -204,9 +205,12 @@ public:
   QLockFile lock;
   int updateDepth = 0;
   bool dirty = false;
+  bool detached = false;  // a file that could not be read nor moved aside: never written
 
   // Re-reads the file when it is not the version in memory.
   void refresh() {
+    if (detached)
+      return;
     const FileStamp now = stampOf(filePath);
     if (everLoaded && now == loaded)
       return;
@@ -217,9 +221,10 @@ public:
     Node fresh;
     if (stamp.exists) {
       QFile file(filePath);
-      if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(QStringLiteral("The settings file \"%1\" could not be read (%2). Check that you may read it.")
-                                .arg(QDir::toNativeSeparators(filePath), file.errorString()));
+      if (!file.open(QIODevice::ReadOnly)) {
+        fallBackToDefaults(QStringLiteral("could not be read (%1)").arg(file.errorString()));
+        return;
+      }
       const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
       Node *key = &fresh;
       int lineNumber = 0;
@@ -239,11 +244,10 @@ public:
         }
         QString name;
         std::optional<RegistryValue> value;
-        if (!parseValueLine(line, name, value))
-          throw SettingsError(
-              QStringLiteral("The settings file \"%1\" is damaged at line %2. Correct or remove that line, then start Faultbook again.")
-                  .arg(QDir::toNativeSeparators(filePath))
-                  .arg(lineNumber));
+        if (!parseValueLine(line, name, value)) {
+          fallBackToDefaults(QStringLiteral("is damaged at line %1").arg(lineNumber));
+          return;
+        }
         key->setValue(name, *value);
       }
     }
@@ -252,11 +256,39 @@ public:
     everLoaded = true;
   }
 
+  // The file is kept aside and the store starts empty, so every read gives its default.
+  // Where it cannot be moved, nothing is written over it: changes live in memory only.
+  void fallBackToDefaults(const QString &what) {
+    const QString shownPath = QDir::toNativeSeparators(filePath);
+    QString problem;
+    const QString kept = KeepDamagedFile(filePath, &problem);
+    root = Node();
+    everLoaded = true;
+    loaded = stampOf(filePath);
+    if (!kept.isEmpty()) {
+      WarnSettingsFallback(QStringLiteral("The settings file \"%1\" %2. It was kept as \"%3\", and Faultbook goes on "
+                                          "with the default settings: set your preferences again, or copy what "
+                                          "you need from the kept file.")
+                               .arg(shownPath, what, QDir::toNativeSeparators(kept)));
+      return;
+    }
+    if (!loaded.exists)
+      return;  // another program of this user moved it aside a moment ago
+    detached = true;
+    WarnSettingsFallback(QStringLiteral("The settings file \"%1\" %2, and it could not be moved aside (%3). Faultbook "
+                                        "goes on with the default settings and keeps this run's changes to them "
+                                        "only until it ends. Check that you may write in \"%4\".")
+                             .arg(shownPath, what, problem,
+                                  QDir::toNativeSeparators(QFileInfo(filePath).absolutePath())));
+  }
+
   void save() {
+    if (detached)
+      return;
     QString text = QString::fromLatin1(StoreHeader) + QLatin1Char('\n');
     writeNode(root, {}, text);
     QString problem;
-    if (!WriteFileAtomically(filePath, text.toUtf8(), &problem)) {
+    if (!WriteFileAtomically(filePath, text.toUtf8(), &problem, FileAccess::OwnerOnly)) {
       everLoaded = false;  // what is in memory was not stored: read the file again next time
       throw SettingsError(QStringLiteral("The settings file \"%1\" could not be written (%2). Check that you may write there.")
                               .arg(QDir::toNativeSeparators(filePath), problem));
@@ -268,8 +300,9 @@ public:
     if (updateDepth++ > 0)
       return;
     try {
+      // The store may hold passwords: its directory and file are the user's alone.
       const QString directory = QFileInfo(filePath).absolutePath();
-      if (!QDir().mkpath(directory))
+      if (!MakeOwnerOnlyPath(directory))
         throw SettingsError(QStringLiteral("The settings directory \"%1\" could not be created. Check that you may write there.")
                                 .arg(QDir::toNativeSeparators(directory)));
       if (!lock.tryLock(LockTimeoutMs)) {

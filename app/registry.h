@@ -90,7 +90,9 @@ private:
 class RegistryStore {
 public:
   // The store kept in `filePath`; a missing file is an empty store, made at the first
-  // change. A damaged file throws SettingsError at the first use.
+  // change. A file that is damaged or cannot be read is moved aside ("registry.txt.damaged")
+  // at the first use, with a warning, and the store starts empty: every read gives its
+  // default.
   explicit RegistryStore(const QString &filePath);
   ~RegistryStore();
   RegistryStore(const RegistryStore &) = delete;

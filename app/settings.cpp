@@ -2,6 +2,7 @@
 
 #include "app/base/call_trace.h"
 #include "app/base/debug_log.h"
+#include "app/damaged_settings.h"
 #include "app/ini_file.h"
 #include "app/registry.h"
 #include "app/settings_error.h"
@@ -17,20 +18,28 @@ namespace {
 Preferences preferences;
 QString dataDirectory;
 
-// The readers of LoadPreferences: each value only when it exists.
+// The readers of LoadPreferences: each value only when it exists. A value of the wrong
+// type leaves the default, with a warning, rather than stopping the start.
+template <typename Read> void readOrKeepDefault(const RegistryKey *key, const QString &name, Read read) {
+  if (!key || !key->valueExists(name))
+    return;
+  try {
+    read(*key);
+  } catch (const SettingsError &error) {
+    WarnSettingsFallback(error.text() + QStringLiteral(" Meanwhile Faultbook uses its default."));
+  }
+}
+
 void readInto(const RegistryKey *key, const RegBool &setting, bool &target) {
-  if (key && key->valueExists(setting.name))
-    target = key->readBool(setting.name);
+  readOrKeepDefault(key, setting.name, [&](const RegistryKey &k) { target = k.readBool(setting.name); });
 }
 
 void readInto(const RegistryKey *key, const RegInt &setting, int &target) {
-  if (key && key->valueExists(setting.name))
-    target = key->readInteger(setting.name);
+  readOrKeepDefault(key, setting.name, [&](const RegistryKey &k) { target = k.readInteger(setting.name); });
 }
 
 void readInto(const RegistryKey *key, const RegText &setting, QString &target) {
-  if (key && key->valueExists(setting.name))
-    target = key->readString(setting.name);
+  readOrKeepDefault(key, setting.name, [&](const RegistryKey &k) { target = k.readString(setting.name); });
 }
 
 void readInto(const IniFile &file, const IniBool &setting, bool &target) {
@@ -101,8 +110,9 @@ void readRegistry(Preferences &p, const DatabaseSearch &search) {
   const RegistryKey *system = keyOf(keys.system);
   readInto(system, reg::AutoRefreshDisplay, p.autoRefreshDisplay);
   readInto(system, reg::RefreshDisplayDelay, p.refreshDisplayDelay);
-  if (system && system->valueExists(reg::MinimumNewDefectNumber.name))
-    p.minimumNewDefectNumber = QString::number(system->readInteger(reg::MinimumNewDefectNumber.name));
+  readOrKeepDefault(system, reg::MinimumNewDefectNumber.name, [&](const RegistryKey &k) {
+    p.minimumNewDefectNumber = QString::number(k.readInteger(reg::MinimumNewDefectNumber.name));
+  });
   readInto(system, reg::AskUpdateProgram, p.askUpdateProgram);
   readInto(system, reg::NoAskUpdateProgram, p.noAskUpdateProgram);
   readInto(system, reg::UseHTMLHelp, p.useHTMLHelp);

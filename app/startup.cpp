@@ -54,6 +54,11 @@ NewDataDirectoryAnswer OfferNewDataDirectory(const QString &directory, int butto
   try {
     CreateDataDirectory(directory);
   } catch (const db::EngineError &error) {
+    // Another station answered the same question a moment earlier: take its database.
+    if (db::Database::isDataDirectory(directory)) {
+      DebugLog(QStringLiteral("Another station created the database in [") + directory + QStringLiteral("]"));
+      return NewDataDirectoryAnswer::Created;
+    }
     Ui().error(QStringLiteral("A new Faultbook database could not be created in \"") +
                QDir::toNativeSeparators(directory) + QStringLiteral("\":\r\n\r\n") + error.text());
     return NewDataDirectoryAnswer::Declined;
@@ -173,29 +178,62 @@ DatabaseSearch DatabaseSearch::forThisProcess() {
   return {QCoreApplication::applicationDirPath(), CommandLineParameters()};
 }
 
-QString DatabaseLocationOf(const DatabaseSearch &search) {
-  TRACE_ROUTINE("startup", "DatabaseLocationOf");
-  QString path = QDir(search.programFolder).filePath(QStringLiteral("Data"));
+namespace {
+
+// Where the search points and who named it: only the program's own guess and a directory
+// the user names now may be offered for a new database.
+struct SearchedLocation {
+  QString path;
+  bool remembered = false;  // the stored "Database Location", not overridden
+};
+
+SearchedLocation SearchLocation(const DatabaseSearch &search) {
+  TRACE_ROUTINE("startup", "SearchLocation");
+  SearchedLocation location{QDir(search.programFolder).filePath(QStringLiteral("Data"))};
   if (SettingExists(reg::DatabaseLocation)) {
-    path = ReadSetting(reg::DatabaseLocation);
-    DebugLog(QStringLiteral("Database path located in registry [") + path + QStringLiteral("]"));
+    location = {ReadSetting(reg::DatabaseLocation), true};
+    DebugLog(QStringLiteral("Database path located in registry [") + location.path + QStringLiteral("]"));
   }
   if (const QString fromCommandLine = GetCommandLineParam(QStringLiteral("dbpath"), search.parameters);
       !fromCommandLine.isEmpty()) {
-    path = fromCommandLine;
-    DebugLog(QStringLiteral("Database path from command line [") + path + QStringLiteral("]"));
+    location = {fromCommandLine, false};
+    DebugLog(QStringLiteral("Database path from command line [") + location.path + QStringLiteral("]"));
   }
-  return path;
+  return location;
+}
+
+// The directory this station worked in holds no database now, most often a share that is
+// not connected: a new empty database there would split the team's work.
+void ReportRememberedDirectoryGone(const QString &path) {
+  TRACE_ROUTINE("startup", "ReportRememberedDirectoryGone");
+  DebugLog(QStringLiteral("The stored database location holds no database [") + path + QStringLiteral("]"));
+  Ui().error(QStringLiteral("The data directory \"") + QDir::toNativeSeparators(path) +
+             QStringLiteral("\" that this station used last holds no Faultbook database now: the network share "
+                            "may not be connected, or the directory was moved or renamed.\r\n\r\nConnect the "
+                            "share and start Faultbook again, or choose the data directory in the next window."));
+}
+
+}  // namespace
+
+QString DatabaseLocationOf(const DatabaseSearch &search) {
+  TRACE_ROUTINE("startup", "DatabaseLocationOf");
+  return SearchLocation(search).path;
 }
 
 QString LocateDatabase(const DatabaseSearch &search) {
   TRACE_ROUTINE("startup", "LocateDatabase");
-  QString path = DatabaseLocationOf(search);
+  const SearchedLocation location = SearchLocation(search);
+  QString path = location.path;
   DebugLog(QStringLiteral("Checking for USERSEC.DB in database directory."));
   if (!db::Database::isDataDirectory(path)) {
-    // First run: offer a new database where the program looked. Cancel gives up the
-    // start as a cancelled folder dialog does.
-    const NewDataDirectoryAnswer answer = OfferNewDataDirectory(path, AskYes | AskNo | AskCancel);
+    NewDataDirectoryAnswer answer = NewDataDirectoryAnswer::Declined;
+    if (location.remembered) {
+      ReportRememberedDirectoryGone(path);
+    } else {
+      // First run, or a directory named on the command line: offer a new database
+      // there. Cancel gives up the start as a cancelled folder dialog does.
+      answer = OfferNewDataDirectory(path, AskYes | AskNo | AskCancel);
+    }
     if (answer == NewDataDirectoryAnswer::Declined) {
       path = AskForDataDirectory(path);
       if (path.isEmpty()) {
@@ -240,6 +278,9 @@ QString PreparePrivateDirectory() {
   struct stat status {};
   if (::lstat(native.constData(), &status) == 0) {
     if (S_ISDIR(status.st_mode) && status.st_uid == ::getuid()) {
+      // One an older version left open to others is closed again.
+      if ((status.st_mode & 0077) != 0)
+        ::chmod(native.constData(), 0700);
       DeleteDirectoryFiles(directory);
       return directory;
     }

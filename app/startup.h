@@ -49,8 +49,9 @@ struct DatabaseSearch {
 QString DatabaseLocationOf(const DatabaseSearch &search);
 
 // The data directory: DatabaseLocationOf the search. A directory without a database is
-// offered for a new one; otherwise the user picks one. Empty, with StartupFailed set,
-// when the user gave up.
+// offered for a new one on the first run and when the command line names it; a stored
+// location without one is reported and the user picks a directory. Empty, with
+// StartupFailed set, when the user gave up.
 QString LocateDatabase(const DatabaseSearch &search = DatabaseSearch::forThisProcess());
 
 // Prepares the private directory (emptied, or made) and reads the shared network

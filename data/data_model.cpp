@@ -30,6 +30,7 @@ FieldDef integer(const char *name) { return typed(name, FieldType::Integer); }
 FieldDef boolean(const char *name) { return typed(name, FieldType::Boolean); }
 FieldDef date(const char *name) { return typed(name, FieldType::Date); }
 FieldDef time(const char *name) { return typed(name, FieldType::Time); }
+FieldDef timeToTheMillisecond(const char *name) { return {QString::fromLatin1(name), FieldType::Time, 0, 3}; }
 FieldDef hours(const char *name) { return {QString::fromLatin1(name), FieldType::Decimal, 8, 3}; }
 
 QList<FieldDef> defectKey() {
@@ -152,7 +153,9 @@ QList<TableDef> buildTables() {
   tables << table("UserLock", {text("UserID", UserIdWidth)}, {primary({"UserID"})});
 
   tables << table("Messages",
-                  {text("User ID", UserIdWidth), date("Date Sent"), time("Time Sent"), text("Sender", UserIdWidth),
+                  // Two messages to one user within a second differ in the milliseconds of the key.
+                  {text("User ID", UserIdWidth), date("Date Sent"), timeToTheMillisecond("Time Sent"),
+                   text("Sender", UserIdWidth),
                    memo("Message", NotesMemoSize)},
                   {primary({"User ID", "Date Sent", "Time Sent"})});
 

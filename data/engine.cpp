@@ -9,6 +9,7 @@
 #include "data/engine_internal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,11 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -178,12 +184,13 @@ void DatabaseImpl::exec(const QString &sql, const TableDef *writtenTable) {
   }
 }
 
-void DatabaseImpl::begin() {
+void DatabaseImpl::begin(bool exclusive) {
   TRACE_ROUTINE("engine", "DatabaseImpl.begin");
   // IMMEDIATE takes the write lock at once, so a writer waits for another instead of
   // failing when both hold a read and want to write.
-  exec(transactionDepth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                              : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth_));
+  exec(transactionDepth_ > 0 ? QStringLiteral("SAVEPOINT level%1").arg(transactionDepth_)
+       : exclusive           ? QStringLiteral("BEGIN EXCLUSIVE")
+                             : QStringLiteral("BEGIN IMMEDIATE"));
   ++transactionDepth_;
 }
 
@@ -323,7 +330,9 @@ std::shared_ptr<Database> Database::open(const QString &directory) {
                           .arg(QDir::toNativeSeparators(directory)));
   configure(*impl);
   impl->indexAutoIncFields();
-  return std::shared_ptr<Database>(new Database(std::move(impl)));
+  std::shared_ptr<Database> database(new Database(std::move(impl)));
+  database->impl().keepMillisecondsOfTimes(*database);
+  return database;
 }
 
 std::shared_ptr<Database> Database::create(const QString &directory) {
@@ -331,21 +340,40 @@ std::shared_ptr<Database> Database::create(const QString &directory) {
   if (!QFileInfo(directory).isDir())
     throw EngineError(ErrGeneral, QStringLiteral("The directory \"%1\" does not exist; create it first.")
                                       .arg(QDir::toNativeSeparators(directory)));
-  if (QFileInfo::exists(databasePath(directory)))
-    throw EngineError(ErrGeneral, QStringLiteral("\"%1\" already holds a database; a new one was not created.")
-                                      .arg(QDir::toNativeSeparators(directory)));
-  auto impl = std::make_unique<DatabaseImpl>(QDir(directory).absolutePath(),
-                                             openConnection(directory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-  configure(*impl);
-  std::shared_ptr<Database> database(new Database(std::move(impl)));
+  // Two first starts on one new shared directory race here: the file is made
+  // exclusively, so only one station builds the database and the other finds it taken.
+  const QString path = databasePath(directory);
+  const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+  if (file < 0) {
+    if (errno == EEXIST)
+      throw EngineError(ErrGeneral, QStringLiteral("\"%1\" already holds a database; a new one was not created.")
+                                        .arg(QDir::toNativeSeparators(directory)));
+    throw EngineError(ErrGeneral, QStringLiteral("The database file \"%1\" cannot be created: %2. Check that you may "
+                                                 "write in the directory.")
+                                      .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(errno))));
+  }
+  ::close(file);
+  std::shared_ptr<Database> database;
   try {
-    Transaction transaction(*database);
-    for (const auto &definition : DataModelTables())
-      database->createTable(definition);
-    transaction.commit();
+    auto impl = std::make_unique<DatabaseImpl>(QDir(directory).absolutePath(),
+                                               openConnection(directory, SQLITE_OPEN_READWRITE));
+    configure(*impl);
+    database.reset(new Database(std::move(impl)));
+    // Exclusive from the start: another station that opens the file meanwhile waits for
+    // the whole database instead of finding it empty.
+    database->impl().begin(true);
+    try {
+      for (const auto &definition : DataModelTables())
+        database->createTable(definition);
+      database->impl().commit();
+    } catch (...) {
+      database->impl().rollback();
+      throw;
+    }
   } catch (...) {
     database.reset();
-    QFile::remove(databasePath(directory));
+    QFile::remove(path);  // made by this call above, so no one else's
     throw;
   }
   return database;

@@ -43,7 +43,7 @@ struct FieldChange {
   QString name;
   std::optional<FieldType> type;
   int size = 0;       // width of Text, digits of Decimal
-  int precision = 0;  // digits after the point of Decimal
+  int precision = 0;  // digits after the point of Decimal, of the seconds of Time
 };
 
 // One open data directory. Shared by the data sets bound to it.

@@ -228,7 +228,8 @@ public:
   TableDef requireTableDef(const QString &tableOrFileName) const;  // ErrTableNotFound
 
   // Nested scopes of one write transaction: BEGIN IMMEDIATE outside, savepoints within.
-  void begin();
+  // An exclusive outermost scope keeps readers out too, until it ends.
+  void begin(bool exclusive = false);
   void commit();
   void rollback();
   int transactionDepth() const { return transactionDepth_; }
@@ -242,6 +243,8 @@ public:
 
   // Gives each AutoInc field that lacks it the index its numbering needs.
   void indexAutoIncFields();
+  // Time fields the data model keeps to the millisecond, in tables made before it did.
+  void keepMillisecondsOfTimes(Database &database);
 
   ConnectionLocks locks{directory};
   // Before an UPDATE or DELETE of the rows `rowCondition` picks: ErrRecordLocked when

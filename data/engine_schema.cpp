@@ -278,4 +278,29 @@ void DatabaseImpl::indexAutoIncFields() {
     exec(autoIncIndexSql(table, field));
 }
 
+void DatabaseImpl::keepMillisecondsOfTimes(Database &database) {
+  TRACE_ROUTINE("engine", "DatabaseImpl.keepMillisecondsOfTimes");
+  const auto secondsOnly = [this](const TableDef &model, const FieldDef &field) {
+    TableDef real;
+    if (field.type != FieldType::Time || field.precision == 0 || !findTableDef(model.name, real))
+      return false;
+    const FieldDef *stored = real.field(field.name);
+    return stored && stored->type == FieldType::Time && stored->precision < field.precision;
+  };
+  for (const TableDef &model : DataModelTables()) {
+    for (const FieldDef &field : model.fields) {
+      if (!secondsOnly(model, field))
+        continue;
+      // Looked at again under the write lock: another station may have done it meanwhile.
+      Database::Transaction transaction(database);
+      if (secondsOnly(model, field)) {
+        FieldChange change;
+        change.precision = field.precision;
+        database.changeField(model.name, field.name, change);
+      }
+      transaction.commit();
+    }
+  }
+}
+
 }  // namespace db

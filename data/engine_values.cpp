@@ -217,7 +217,12 @@ StoredValue storedTime(const FieldDef &field, const QVariant &value) {
   }
   default: invalidValue(field, value, QStringLiteral("a time is needed"));
   }
-  return time.isValid() ? StoredValue::fromText(time.toString(TimeForm)) : StoredValue::null();
+  if (!time.isValid())
+    return StoredValue::null();
+  // Whole seconds keep their old form, so a time stored before the field kept
+  // milliseconds still matches; ".zzz" after it sorts as the time does.
+  const bool milliseconds = field.precision >= 3 && time.msec() != 0;
+  return StoredValue::fromText(time.toString(milliseconds ? TimeForm + QStringLiteral(".zzz") : TimeForm));
 }
 
 StoredValue storedTimestamp(const FieldDef &field, const QVariant &value) {

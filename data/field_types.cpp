@@ -38,7 +38,7 @@ QString LocalSqlTypeName(const FieldDef &field) {
   case FieldType::Decimal: return QStringLiteral("DECIMAL(%1,%2)").arg(field.size).arg(field.precision);
   case FieldType::Boolean: return QStringLiteral("BOOLEAN");
   case FieldType::Date: return QStringLiteral("DATE");
-  case FieldType::Time: return QStringLiteral("TIME");
+  case FieldType::Time: return field.precision > 0 ? QStringLiteral("TIME(%1)").arg(field.precision) : QStringLiteral("TIME");
   case FieldType::Timestamp: return QStringLiteral("TIMESTAMP");
   case FieldType::AutoInc: return QStringLiteral("AUTOINC");
   }
@@ -86,6 +86,7 @@ bool FieldTypeFromDeclaration(const QString &declaredType, FieldDef &field) {
     field.type = FieldType::Date;
   } else if (name == QLatin1String("TIME")) {
     field.type = FieldType::Time;
+    field.precision = first;
   } else if (name == QLatin1String("TIMESTAMP")) {
     field.type = FieldType::Timestamp;
   } else if (name == QLatin1String("AUTOINC")) {

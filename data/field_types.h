@@ -28,7 +28,7 @@ struct FieldDef {
   QString name;
   FieldType type = FieldType::Text;
   int size = 0;       // width of Text, record-held bytes of Memo, digits of Decimal
-  int precision = 0;  // digits after the point of Decimal
+  int precision = 0;  // digits after the point of Decimal, of the seconds of Time (0 or 3)
 };
 
 struct IndexDef {

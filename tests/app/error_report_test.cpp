@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <new>
 #include <system_error>
 
@@ -161,6 +163,9 @@ TEST_F(ErrorReportFileTest, WrittenIntoTheDirectoryUnderTodaysName) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "first\nsecond\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);  // it quotes the user's settings
 
   EXPECT_EQ(WriteErrorReportFile(dir.filePath("missing"), {"x"}, &error), "");
   EXPECT_TRUE(error.contains("ER031502.TXT")) << error.toStdString();

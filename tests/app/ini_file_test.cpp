@@ -1,6 +1,7 @@
 #include "app/ini_file.h"
 #include "app/settings_error.h"
 #include "settings_fixture.h"
+#include "tests/support/scripted_ui_services.h"
 
 namespace {
 
@@ -148,6 +149,48 @@ TEST_F(IniFileTest, AFailedSaveLeavesTheFileWhole) {
   }
   EXPECT_EQ(readBytes(iniFile()), QByteArray("[Options]\nRequire Login=1\n"));
   EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{"FAULTBK.INI"});
+}
+
+// A file cut short by a crash holds zero bytes: it is kept aside whole and the defaults
+// serve; one that cannot be read serves the defaults too but is never written over.
+TEST_F(IniFileTest, ADamagedFileIsKeptAsideAndAnUnreadableOneIsNotWrittenOver) {
+  ScriptedUiServices ui;
+  UiServicesInstaller installed(ui);
+  const QByteArray damaged = QByteArray("[Options]\nRequire Login=1\n") + QByteArray(16, '\0');
+  writeBytes(iniFile(), damaged);
+  {
+    IniFile file(iniFile());
+    EXPECT_FALSE(file.readBool("Options", "Require Login", false));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(ui.messages()[0].text.contains(iniFile() + "\" is damaged"));
+    EXPECT_EQ(readBytes(iniFile() + ".damaged"), damaged);
+    file.writeBool("Options", "Require Login", false);
+    file.save();
+    EXPECT_EQ(readBytes(iniFile()), QByteArray("[Options]\nRequire Login=0\n"));
+  }
+
+  const QString unreadable = root.filePath("data/unreadable/FAULTBK.INI");
+  QDir().mkpath(unreadable);  // a directory in its place cannot be read as a file
+  IniFile file(unreadable);
+  EXPECT_EQ(file.readInteger("Options", "NewDefectIncrement", 7), 7);
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_TRUE(ui.messages()[1].text.contains(unreadable + "\" could not be read"));
+  file.writeInteger("Options", "NewDefectIncrement", 2);
+  EXPECT_THROW(file.save(), SettingsError);
+  EXPECT_TRUE(QFileInfo(unreadable).isDir());
+  EXPECT_FALSE(QFileInfo::exists(unreadable + ".damaged"));
+}
+
+// Windows writes "Unicode" INI files in UTF-16, which holds zero bytes: not damage.
+TEST_F(IniFileTest, AUtf16FileIsNotTakenForDamage) {
+  ScriptedUiServices ui;
+  UiServicesInstaller installed(ui);
+  const QByteArray utf16("\xFF\xFE[\0O\0]\0", 8);
+  writeBytes(iniFile(), utf16);
+  IniFile file(iniFile());
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(readBytes(iniFile()), utf16);
 }
 
 }  // namespace

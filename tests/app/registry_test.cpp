@@ -1,8 +1,12 @@
 #include "app/registry.h"
 #include "app/settings_error.h"
 #include "settings_fixture.h"
+#include "tests/support/scripted_ui_services.h"
 
 #include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include <climits>
 
@@ -196,19 +200,78 @@ TEST_F(RegistryTest, AnUpdateWritesItsChangesOnceAtItsEndAndKeepsThemOnFailure) 
   EXPECT_TRUE(RegistryStore(userStoreFile()).openKey("\\P\\Display", false)->valueExists("Last Height"));
 }
 
-TEST_F(RegistryTest, ADamagedFileIsReportedWithItsLineAndNotOverwritten) {
+// A store that cannot be used is kept aside whole, the user warned; the run goes on
+// with the defaults and the next change makes a fresh store.
+TEST_F(RegistryTest, ADamagedOrUnreadableFileIsKeptAsideAndTheDefaultsServe) {
   const QByteArray damaged = "# store\n[\\P]\n\"Good\" = integer 1\n\"Bad\" = float 1.5\n";
-  writeBytes(userStoreFile(), damaged);
-  RegistryStore store(userStoreFile());
-  try {
-    store.keyExists("\\P");
-    FAIL() << "a damaged store was read";
-  } catch (const SettingsError &error) {
-    EXPECT_TRUE(error.text().contains("line 4")) << error.text().toStdString();
-    EXPECT_TRUE(error.text().contains(userStoreFile())) << error.text().toStdString();
+  struct Case {
+    const char *label;
+    std::function<void(const QString &)> spoil;
+    const char *told;
+  } cases[] = {
+      {"damaged", [&](const QString &path) { writeBytes(path, damaged); }, "is damaged at line 4"},
+      {"unreadable", [](const QString &path) { QDir().mkpath(path); }, "could not be read"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedUiServices ui;
+    UiServicesInstaller installed(ui);
+    const QString path = root.filePath(QStringLiteral("%1/registry.txt").arg(c.label));
+    c.spoil(path);
+    RegistryStore store(path);
+
+    EXPECT_FALSE(store.keyExists("\\P"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+    const QString warning = ui.messages()[0].text;
+    EXPECT_TRUE(warning.contains(path + "\" " + c.told)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("kept as \"" + path + ".damaged\"")) << warning.toStdString();
+    if (QFileInfo(path + ".damaged").isFile()) {
+      EXPECT_EQ(readBytes(path + ".damaged"), damaged);
+    }
+
+    store.openKey("\\P", true)->writeInteger("New", 1);
+    RegistryStore next(path);
+    EXPECT_EQ(next.openKey("\\P", false)->valueNames(), QStringList{"New"});
+    EXPECT_TRUE(QFileInfo::exists(path + ".damaged"));
+    EXPECT_EQ(ui.messages().size(), 1u);  // told once
   }
-  EXPECT_THROW(store.openKey("\\P", true)->writeInteger("New", 1), SettingsError);
-  EXPECT_EQ(readBytes(userStoreFile()), damaged);
+}
+
+mode_t ModeOf(const QString &path) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The store may hold passwords: whatever the umask, its directories and file are the
+// user's alone, also a file an older version left open to others.
+TEST_F(RegistryTest, TheStoreIsMadeForItsOwnerAlone) {
+  const mode_t savedMask = ::umask(0);
+  const QString path = root.filePath("config/faultbook/registry.txt");
+  {
+    RegistryStore store(path);
+    store.openKey("\\P", true)->writeInteger("Value", 1);
+  }
+  EXPECT_EQ(ModeOf(root.filePath("config")), 0700u);
+  EXPECT_EQ(ModeOf(root.filePath("config/faultbook")), 0700u);
+  EXPECT_EQ(ModeOf(path), 0600u);
+
+  ::chmod(QFile::encodeName(path).constData(), 0644);
+  RegistryStore(path).openKey("\\P", true)->writeInteger("Value", 2);
+  EXPECT_EQ(ModeOf(path), 0600u);
+  ::umask(savedMask);
+}
+
+TEST_F(RegistryTest, AKeptCopyIsNeverReplacedByTheNext) {
+  ScriptedUiServices ui;
+  UiServicesInstaller installed(ui);
+  for (const QByteArray &bytes : {QByteArray("first damage\n"), QByteArray("second damage\n")}) {
+    writeBytes(userStoreFile(), bytes);
+    EXPECT_FALSE(RegistryStore(userStoreFile()).keyExists("\\P"));
+  }
+  EXPECT_EQ(readBytes(userStoreFile() + ".damaged"), QByteArray("first damage\n"));
+  EXPECT_EQ(readBytes(userStoreFile() + ".damaged.2"), QByteArray("second damage\n"));
+  EXPECT_FALSE(QFileInfo::exists(userStoreFile()));
 }
 
 TEST_F(RegistryTest, AFailedWriteLeavesTheStoredFileWhole) {

@@ -256,12 +256,56 @@ TEST_F(SettingsTest, BlankDirectoriesBecomeTheDataDirectorysOwn) {
   EXPECT_EQ(Prefs().customReports, dataDir() + "/Report");
 }
 
-TEST_F(SettingsTest, AWronglyTypedValueIsReportedAndTheLoadedPreferencesStay) {
+TEST_F(SettingsTest, AWronglyTypedValueIsReportedAndItsDefaultServes) {
+  ScriptedUiServices ui;
+  UiServicesInstaller installed(ui);
   WriteSetting(reg::PreviewZoom, 6);
-  LoadPreferences();
   OpenProductKey(regkey::System, true)->writeString("Minimum New Defect Number", "0123");
-  EXPECT_THROW(LoadPreferences(), SettingsError);
+  OpenProductKey(regkey::General, true)->writeString("Program Color", "3");
+
+  LoadPreferences();
+
   EXPECT_EQ(Prefs().previewZoom, 6);
+  EXPECT_EQ(Prefs().minimumNewDefectNumber, Preferences().minimumNewDefectNumber);
+  EXPECT_EQ(Prefs().programColor, Preferences().programColor);
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+  EXPECT_TRUE(ui.messages()[0].text.contains("Program Color")) << ui.messages()[0].text.toStdString();
+  EXPECT_TRUE(ui.messages()[1].text.contains("Minimum New Defect Number"));
+  EXPECT_EQ(ReadSetting(reg::PreviewZoom), 6);  // the store itself is left as it is
+}
+
+// Start-up reads both stores: a damaged one of either kind gives the catalogued defaults
+// and a warning instead of an end, and is kept aside for the user.
+TEST_F(SettingsTest, DamagedStoresGiveTheDefaultsAndAreKeptAside) {
+  ScriptedUiServices ui;
+  UiServicesInstaller installed(ui);
+  WriteSetting(reg::PreviewZoom, 6);
+  writeBytes(iniFile(), QByteArray("[Options]\nRequire Login=1\n") + QByteArray(64, '\0'));
+  QFile store(userStoreFile());
+  ASSERT_TRUE(store.open(QIODevice::Append));
+  store.write("\"Broken\n");
+  store.close();
+
+  LoadPreferences();
+
+  const Preferences defaults;
+  EXPECT_EQ(Prefs().previewZoom, defaults.previewZoom);
+  EXPECT_EQ(Prefs().requireLogin, defaults.requireLogin);
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_TRUE(ui.messages()[0].text.contains(userStoreFile() + ".damaged"));
+  EXPECT_TRUE(ui.messages()[1].text.contains(iniFile() + ".damaged"));
+  EXPECT_TRUE(QFileInfo::exists(userStoreFile() + ".damaged"));
+  EXPECT_TRUE(readBytes(iniFile() + ".damaged").startsWith("[Options]\nRequire Login=1\n"));
+
+  // The preferences window saves into fresh files.
+  Preferences changed = Prefs();
+  changed.requireLogin = true;
+  changed.previewZoom = 5;
+  SavePreferences(changed);
+  EXPECT_TRUE(IniFile(iniFile()).readBool("Options", "Require Login", false));
+  EXPECT_EQ(ReadSetting(reg::PreviewZoom), 5);
+  EXPECT_EQ(ui.messages().size(), 2u);
 }
 
 TEST_F(SettingsTest, AMinimumDefectNumberBeyondAnIntegerIsRefusedBeforeAnythingIsStored) {
@@ -414,7 +458,7 @@ TEST_F(SettingsTest, AStoredLocationTheUserGivesUpOnLeavesTheDataDirectoryWhereI
   WriteSetting(reg::DatabaseLocation, root.filePath("gone"));
   ScriptedUiServices ui;
   UiServicesInstaller installed(ui);
-  ui.queueAnswer(AskCancel);  // no new database there, and no other directory either
+  ui.queueDialogResult(QString());  // no other directory either
 
   LoadPreferences();
   SetStartupFailed(false);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,33 +111,61 @@ TEST_F(StartupTest, CommandLineOverridesRegistryWhichOverridesProgramFolder) {
   }
 }
 
+// A stored location is where the team's database was: one that holds none now (a share
+// not connected, a folder moved) is reported, never offered for a new empty database.
 TEST_F(StartupTest, StoredLocationWithoutDatabaseLeadsToTheFolderDialogAndThePickReplacesIt) {
-  const QString stale = folder(QStringLiteral("stale"), false);
+  struct Case {
+    const char *name;
+    bool folderThere;  // an empty mount point, or nothing at all
+  } cases[] = {{"unmounted", true}, {"gone", false}};
   const QString stillEmpty = folder(QStringLiteral("still empty"), false);
   const QString good = folder(QStringLiteral("good"), true);
-  WriteSetting(reg::DatabaseLocation, stale);
-  ui.queueAnswer(AskNo);                  // no new database where the registry points
-  ui.queueDialogResult(stillEmpty);       // a folder without one: offered, declined, asked again
-  ui.queueAnswer(AskNo);
-  ui.queueDialogResult(good + "/");       // the trailing separator goes
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.clearRecord();
+    const QString stale = root.filePath(QString::fromLatin1(c.name));
+    if (c.folderThere)
+      QDir().mkpath(stale);
+    WriteSetting(reg::DatabaseLocation, stale);
+    ui.queueDialogResult(stillEmpty);  // a folder the user names is offered: declined, asked again
+    ui.queueAnswer(AskNo);
+    ui.queueDialogResult(good + "/");  // the trailing separator goes
 
-  EXPECT_EQ(LocateDatabase(search()), good);
+    EXPECT_EQ(LocateDatabase(search()), good);
+
+    EXPECT_FALSE(StartupFailed());
+    EXPECT_EQ(ReadSetting(reg::DatabaseLocation), good);
+    ASSERT_EQ(ui.dialogs().size(), 2u);
+    EXPECT_EQ(ui.dialogs()[0].caption, QStringLiteral("Locate Faultbook Database"));
+    EXPECT_EQ(ui.dialogs()[0].start, stale);
+    EXPECT_EQ(ui.dialogs()[1].start, stillEmpty);
+    ASSERT_EQ(ui.messages().size(), 4u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("The data directory \"" + stale + "\" that this station used last"));
+    EXPECT_TRUE(ui.messages()[0].text.contains("choose the data directory in the next window"));
+    EXPECT_EQ(ui.messages()[1].text, PickedNoDatabaseText);
+    EXPECT_EQ(ui.messages()[2].buttons, AskYes | AskNo);
+    EXPECT_TRUE(ui.messages()[2].text.contains(stillEmpty));
+    EXPECT_EQ(ui.messages()[3].text, PickedNoDatabaseText);
+    EXPECT_FALSE(db::Database::isDataDirectory(stale));
+    EXPECT_EQ(QFileInfo::exists(stale), c.folderThere);
+    EXPECT_FALSE(db::Database::isDataDirectory(stillEmpty));
+  }
+}
+
+// Two stations on their first run answer Yes on one new shared directory: the later one
+// goes on in the database the earlier one made.
+TEST_F(StartupTest, ANewDatabaseAnotherStationMadeMeanwhileIsTaken) {
+  const QString shared = folder(QStringLiteral("shared"), false);
+  ui.whileNextAsked([&] { CreateDataDirectory(shared); });
+  ui.queueAnswer(AskYes);
+
+  EXPECT_EQ(LocateDatabase(search({"-dbpath=" + shared})), shared);
 
   EXPECT_FALSE(StartupFailed());
-  EXPECT_EQ(ReadSetting(reg::DatabaseLocation), good);
-  ASSERT_EQ(ui.dialogs().size(), 2u);
-  EXPECT_EQ(ui.dialogs()[0].caption, QStringLiteral("Locate Faultbook Database"));
-  EXPECT_EQ(ui.dialogs()[0].start, stale);
-  EXPECT_EQ(ui.dialogs()[1].start, stillEmpty);
-  const QStringList texts = ui.texts();
-  ASSERT_EQ(texts.size(), 4);
-  EXPECT_TRUE(texts[0].contains(stale));
-  EXPECT_TRUE(ui.shown(MessageKind::Error, PickedNoDatabaseText));
-  EXPECT_EQ(texts[1], PickedNoDatabaseText);
-  EXPECT_TRUE(texts[2].contains(stillEmpty));
-  EXPECT_EQ(texts[3], PickedNoDatabaseText);
-  EXPECT_FALSE(db::Database::isDataDirectory(stale));
-  EXPECT_FALSE(db::Database::isDataDirectory(stillEmpty));
+  EXPECT_TRUE(ui.dialogs().empty());
+  ASSERT_EQ(ui.messages().size(), 1u);  // the offer, and no error after it
+  EXPECT_TRUE(db::Database::isDataDirectory(shared));
 }
 
 TEST_F(StartupTest, CancelledFolderDialogEndsTheStart) {
@@ -244,7 +273,9 @@ TEST_F(PrivateDirectoryTest, IsMadeForTheUserAloneAndEmptiedAtEachStart) {
   const QString data = folder(QStringLiteral("data dir"), true);
   ConfigureBDESettings(data);
   EXPECT_EQ(PrivateDirectory(), expectedPrivate());
-  EXPECT_EQ(QFileInfo(expectedPrivate()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(expectedPrivate()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
 
   QFile stale(QDir(expectedPrivate()).filePath(QStringLiteral("ER010203.TXT")));
   ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -254,6 +285,17 @@ TEST_F(PrivateDirectoryTest, IsMadeForTheUserAloneAndEmptiedAtEachStart) {
   EXPECT_TRUE(QFileInfo(expectedPrivate()).isDir());
   EXPECT_FALSE(StartupFailed());
   EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PrivateDirectoryTest, OneLeftOpenToOthersIsClosedAgain) {
+  const QString data = folder(QStringLiteral("data dir"), true);
+  QDir().mkpath(expectedPrivate());
+  ::chmod(QFile::encodeName(expectedPrivate()).constData(), 0755);
+  ConfigureBDESettings(data);
+  EXPECT_EQ(PrivateDirectory(), expectedPrivate());
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(expectedPrivate()).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
 TEST_F(PrivateDirectoryTest, ALinkInItsPlaceIsNotFollowed) {
