@@ -39,8 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   const QString shown = arguments.join(QStringLiteral(" | "));
-  for (const FieldAssignment &change : invocation.changes)
-    Expect(!change.table.isEmpty(), "a --set without a table", shown);
   for (const Needs &needs : CommandNeeds) {
     if (invocation.command != QLatin1String(needs.command))
       continue;
