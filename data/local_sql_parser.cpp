@@ -4,6 +4,8 @@
 #include "data/engine.h"
 #include "data/local_sql_tokens.h"
 
+#include <algorithm>
+
 namespace db::localsql {
 
 namespace {
@@ -108,9 +110,21 @@ private:
   }
   ExprPtr binary(const QString &op, ExprPtr left, ExprPtr right) const {
     auto expr = make(Expr::Kind::Binary, left->position, op);
-    expr->operands.push_back(std::move(left));
-    expr->operands.push_back(std::move(right));
+    attach(*expr, std::move(left));
+    attach(*expr, std::move(right));
     return expr;
+  }
+  // Hangs an operand below `parent`. A chain of operators makes a tree as deep as it is
+  // long without nesting, and the translator walks it recursively: a tree deeper than
+  // the database runs (SQLite refuses expressions more than 1000 deep) is refused here.
+  void attach(Expr &parent, ExprPtr operand) const {
+    deepen(parent, operand->depth);
+    parent.operands.push_back(std::move(operand));
+  }
+  void deepen(Expr &parent, int depthBelow) const {
+    parent.depth = std::max(parent.depth, depthBelow + 1);
+    if (parent.depth > MaxDepth)
+      refuse(QStringLiteral("the expression is more than %1 levels deep").arg(MaxDepth));
   }
 
   // Counts the nesting of values, so that a statement of thousands of parentheses is
@@ -129,6 +143,7 @@ private:
     Parser &parser_;
   };
   static constexpr int MaxNesting = 200;
+  static constexpr int MaxDepth = 1000;
 
   QList<Token> tokens_;
   int at_ = 0;
@@ -177,26 +192,33 @@ std::unique_ptr<SelectStatement> Parser::parseSelect() {
   do {
     SelectItem item;
     item.expr = parseExpr();
+    select->depth = std::max(select->depth, item.expr->depth);
     item.alias = parseAlias();
     select->items.push_back(std::move(item));
   } while (takeSymbol(","));
   expectWord("FROM");
   parseFromList(*select);
-  if (takeWord("WHERE"))
+  if (takeWord("WHERE")) {
     select->where = parseExpr();
+    select->depth = std::max(select->depth, select->where->depth);
+  }
   if (takeWord("GROUP")) {
     expectWord("BY");
-    do
+    do {
       select->groupBy.push_back(parseExpr());
-    while (takeSymbol(","));
-    if (takeWord("HAVING"))
+      select->depth = std::max(select->depth, select->groupBy.back()->depth);
+    } while (takeSymbol(","));
+    if (takeWord("HAVING")) {
       select->having = parseExpr();
+      select->depth = std::max(select->depth, select->having->depth);
+    }
   }
   if (takeWord("ORDER")) {
     expectWord("BY");
     do {
       OrderItem item;
       item.expr = parseExpr();
+      select->depth = std::max(select->depth, item.expr->depth);
       if (takeWord("DESC") || takeWord("DESCENDING"))
         item.descending = true;
       else if (!takeWord("ASC"))
@@ -241,6 +263,8 @@ void Parser::parseFromList(SelectStatement &select) {
     } else {
       return;
     }
+    if (const ExprPtr &on = select.from.back().on)
+      select.depth = std::max(select.depth, on->depth);
   }
 }
 
@@ -375,7 +399,7 @@ ExprPtr Parser::parseNot() {
   if (peek().isWord("NOT")) {
     const Nesting nesting(*this);
     auto expr = make(Expr::Kind::Unary, take().position, QStringLiteral("NOT"));
-    expr->operands.push_back(parseNot());
+    attach(*expr, parseNot());
     return expr;
   }
   return parsePredicate();
@@ -394,7 +418,7 @@ ExprPtr Parser::parsePredicate() {
     auto expr = make(Expr::Kind::IsNull, left->position);
     expr->negated = takeWord("NOT");
     expectWord("NULL");
-    expr->operands.push_back(std::move(left));
+    attach(*expr, std::move(left));
     return expr;
   }
   const bool negated = peek().isWord("NOT") &&
@@ -407,12 +431,13 @@ ExprPtr Parser::parsePredicate() {
     if (peek().isWord("SELECT")) {
       expr = make(Expr::Kind::InSelect, left->position);
       expr->select = parseSelect();
-      expr->operands.push_back(std::move(left));
+      deepen(*expr, expr->select->depth);
+      attach(*expr, std::move(left));
     } else {
       expr = make(Expr::Kind::InList, left->position);
-      expr->operands.push_back(std::move(left));
+      attach(*expr, std::move(left));
       do
-        expr->operands.push_back(parseAdditive());
+        attach(*expr, parseAdditive());
       while (takeSymbol(","));
     }
     expectSymbol(")");
@@ -422,8 +447,8 @@ ExprPtr Parser::parsePredicate() {
   if (takeWord("LIKE")) {
     auto expr = make(Expr::Kind::Like, left->position);
     expr->negated = negated;
-    expr->operands.push_back(std::move(left));
-    expr->operands.push_back(parseAdditive());
+    attach(*expr, std::move(left));
+    attach(*expr, parseAdditive());
     if (peek().isWord("ESCAPE"))
       refuse(QStringLiteral("LIKE ... ESCAPE is not supported"));
     return expr;
@@ -431,10 +456,10 @@ ExprPtr Parser::parsePredicate() {
   if (takeWord("BETWEEN")) {
     auto expr = make(Expr::Kind::Between, left->position);
     expr->negated = negated;
-    expr->operands.push_back(std::move(left));
-    expr->operands.push_back(parseAdditive());
+    attach(*expr, std::move(left));
+    attach(*expr, parseAdditive());
     expectWord("AND");
-    expr->operands.push_back(parseAdditive());
+    attach(*expr, parseAdditive());
     return expr;
   }
   return left;
@@ -472,7 +497,7 @@ ExprPtr Parser::parseUnary() {
     const Nesting nesting(*this);
     const Token &sign = take();
     auto expr = make(Expr::Kind::Unary, sign.position, sign.text);
-    expr->operands.push_back(parseUnary());
+    attach(*expr, parseUnary());
     return expr;
   }
   return parsePrimary();
@@ -495,9 +520,10 @@ ExprPtr Parser::parsePrimary() {
       if (peek().isWord("SELECT")) {
         expr = make(Expr::Kind::Subquery, token.position);
         expr->select = parseSelect();
+        deepen(*expr, expr->select->depth);
       } else {
         expr = make(Expr::Kind::Paren, token.position);
-        expr->operands.push_back(parseExpr());
+        attach(*expr, parseExpr());
       }
       expectSymbol(")");
       return expr;
@@ -518,6 +544,7 @@ ExprPtr Parser::parsePrimary() {
       auto expr = make(Expr::Kind::Exists, token.position);
       expectSymbol("(");
       expr->select = parseSelect();
+      deepen(*expr, expr->select->depth);
       expectSymbol(")");
       return expr;
     }
@@ -555,11 +582,11 @@ ExprPtr Parser::parseFunction(const Token &nameToken) {
   expectSymbol("(");
   if (name == QLatin1String("SUBSTRING")) {
     auto expr = make(Expr::Kind::Substring, nameToken.position, name);
-    expr->operands.push_back(parseExpr());
+    attach(*expr, parseExpr());
     expectWord("FROM");
-    expr->operands.push_back(parseExpr());
+    attach(*expr, parseExpr());
     if (takeWord("FOR"))
-      expr->operands.push_back(parseExpr());
+      attach(*expr, parseExpr());
     expectSymbol(")");
     return expr;
   }
@@ -576,9 +603,9 @@ ExprPtr Parser::parseFunction(const Token &nameToken) {
   if (aggregate && takeWord("DISTINCT"))
     expr->distinct = true;
   if (name == QLatin1String("COUNT") && peek().isSymbol("*") && peek(1).isSymbol(")")) {
-    expr->operands.push_back(make(Expr::Kind::Star, take().position));
+    attach(*expr, make(Expr::Kind::Star, take().position));
   } else {
-    expr->operands.push_back(parseExpr());
+    attach(*expr, parseExpr());
   }
   expectSymbol(")");
   return expr;

@@ -46,6 +46,7 @@ struct Expr {
   bool distinct = false;
   std::vector<std::unique_ptr<Expr>> operands;
   std::unique_ptr<SelectStatement> select;
+  int depth = 1;  // the levels of the tree from here down, a subquery's included
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -82,6 +83,7 @@ struct SelectStatement {
   std::vector<ExprPtr> groupBy;
   ExprPtr having;
   std::vector<OrderItem> orderBy;
+  int depth = 0;  // of its deepest expression
 };
 
 struct ColumnName {

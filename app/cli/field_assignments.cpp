@@ -17,13 +17,6 @@ const QStringList PersonControls{QStringLiteral("AssignedTo"), QStringLiteral("O
 constexpr int LowestPriority = 1;
 constexpr int HighestPriority = 999;
 
-QString Unquoted(const QString &name) {
-  const QString trimmed = name.trimmed();
-  if (trimmed.size() >= 2 && trimmed.startsWith(u'"') && trimmed.endsWith(u'"'))
-    return trimmed.mid(1, trimmed.size() - 2);
-  return trimmed;
-}
-
 QString Quoted(const QStringList &texts) {
   QStringList quoted;
   for (const QString &text : texts)
@@ -109,20 +102,6 @@ void ApplyFieldAssignment(const std::shared_ptr<db::Database> &database, DefectE
 }
 
 }  // namespace
-
-FieldAssignment ParseFieldAssignment(const QString &argument) {
-  TRACE_ROUTINE("faultbkcli", "ParseFieldAssignment");
-  const qsizetype equals = argument.indexOf(u'=');
-  const QString name = argument.left(equals);
-  if (equals < 0 || name.trimmed().isEmpty())
-    throw CommandRefused(u'"' + argument + QStringLiteral("\" is no FIELD=VALUE."));
-  FieldAssignment assignment;
-  assignment.text = argument.mid(equals + 1);
-  const qsizetype dot = name.indexOf(u'.');
-  assignment.table = dot < 0 ? QStringLiteral("Defect") : name.left(dot).trimmed();
-  assignment.field = Unquoted(dot < 0 ? name : name.mid(dot + 1));
-  return assignment;
-}
 
 void ApplyFieldAssignments(const std::shared_ptr<db::Database> &database, DefectEdit &edit,
                            const QList<FieldAssignment> &assignments) {

@@ -3,6 +3,8 @@
 // controls would put them: a field is changed only through a control the editor
 // shows for it and lets this user change, a list field only to an entry of its list.
 
+#include "app/cli/cli_arguments.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,17 +14,6 @@ namespace db {
 class Database;
 }
 class DefectEdit;
-
-// A field of Defect, Origin, Workarnd or Correct and the text given for it.
-struct FieldAssignment {
-  QString table;  // as written; "Defect" when the field came without one
-  QString field;
-  QString text;
-};
-
-// "Origin.Report Date=5/1/2024", "Origin.\"Report Date\"=..." or "Summary=Crash" (a
-// field of Defect). CommandRefused when there is no equals sign or no field name.
-FieldAssignment ParseFieldAssignment(const QString &argument);
 
 // Sets each text in order. CommandRefused, naming the field, for a field the four
 // records do not have, a key field, a field the editor shows no control for, a control

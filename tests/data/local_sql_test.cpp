@@ -308,6 +308,41 @@ TEST(LocalSqlTranslation, RefusesNestingBeyondItsDepthInsteadOfOverflowing) {
   EXPECT_NO_THROW(TranslateLocalSql(fine, schema));
 }
 
+// A chain of operators is as deep as it is long without any nesting: beyond what the
+// database runs, it is refused, however it is split between parentheses and subqueries.
+TEST(LocalSqlTranslation, RefusesOperatorChainsBeyondTheDatabasesDepth) {
+  ModelSchema schema;
+  const auto chain = [](const char *term, const char *op, int terms) {
+    QStringList parts;
+    for (int i = 0; i < terms; ++i)
+      parts << QString::fromLatin1(term);
+    return parts.join(QString::fromLatin1(op));
+  };
+  QString stacked = QStringLiteral("Defect");
+  for (int level = 0; level < 150; ++level)
+    stacked = u'(' + stacked + QStringLiteral(" + ") + chain("1", " + ", 10) + u')';
+  QString subqueries = QStringLiteral("Defect = 1");
+  for (int level = 0; level < 2; ++level)
+    subqueries = QStringLiteral("Defect in (Select Defect from Defect where ") + subqueries + QStringLiteral(" or ") +
+                 chain("Defect = 1", " or ", 600) + u')';
+  const QString where = QStringLiteral("Select Summary from Defect where ");
+  for (const QString &deep : {where + chain("Defect = 1", " or ", 100000), where + chain("Defect = 1", " and ", 100000),
+                              where + chain("Defect", " + ", 100000) + " = 1", where + chain("Summary", " || ", 100000) + " = ''",
+                              where + stacked + " = 1", where + subqueries}) {
+    SCOPED_TRACE(deep.left(80).toStdString());
+    try {
+      TranslateLocalSql(deep, schema);
+      ADD_FAILURE() << "translated";
+    } catch (const EngineError &error) {
+      EXPECT_EQ(error.code(), ErrSyntax);
+      EXPECT_TRUE(error.text().contains(QStringLiteral("more than 1000 levels deep"))) << error.text().toStdString();
+    }
+  }
+  ModelDatabase database(schema);
+  database.execute(QStringLiteral("INSERT INTO Defect (Product, Release, Program, Defect) VALUES ('P1', 'R1', 'a.exe', 7)"));
+  EXPECT_EQ(database.rows(where + chain("Defect = 1", " or ", 900) + " or Defect = 7"), QStringList({"<null>"}));
+}
+
 TEST(LocalSqlTranslation, AlterTableGivesOneStatementPerClauseAndReportsTheFields) {
   ModelSchema schema;
   schema.removeFields(QStringLiteral("Attach"), {"FileDate", "FileTime", "FileSize", "StorageFile"});

@@ -1,0 +1,165 @@
+#include "app/cli/cli_arguments.h"
+
+#include "app/base/call_trace.h"
+#include "app/cli/command_refused.h"
+
+namespace {
+
+QString Unquoted(const QString &name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.size() >= 2 && trimmed.startsWith(u'"') && trimmed.endsWith(u'"'))
+    return trimmed.mid(1, trimmed.size() - 2);
+  return trimmed;
+}
+
+}  // namespace
+
+FieldAssignment ParseFieldAssignment(const QString &argument) {
+  TRACE_ROUTINE("faultbkcli", "ParseFieldAssignment");
+  const qsizetype equals = argument.indexOf(u'=');
+  const QString name = argument.left(equals);
+  if (equals < 0 || name.trimmed().isEmpty())
+    throw CommandRefused(u'"' + argument + QStringLiteral("\" is no FIELD=VALUE."));
+  FieldAssignment assignment;
+  assignment.text = argument.mid(equals + 1);
+  const qsizetype dot = name.indexOf(u'.');
+  assignment.table = dot < 0 ? QStringLiteral("Defect") : name.left(dot).trimmed();
+  assignment.field = Unquoted(dot < 0 ? name : name.mid(dot + 1));
+  return assignment;
+}
+
+// The arguments, options anywhere ("--set X=Y" or "--set=X=Y").
+Invocation ParseArguments(const QStringList &arguments) {
+  Invocation invocation;
+  for (int i = 0; i < arguments.size(); ++i) {
+    QString argument = arguments[i];
+    if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+      invocation.help = true;
+      continue;
+    }
+    if (argument == QLatin1String("--overwrite")) {
+      invocation.overwrite = true;
+      continue;
+    }
+    if (argument == QLatin1String("--to")) {
+      if (i + 2 >= arguments.size())
+        throw CommandRefused(QStringLiteral("--to needs a product and a release."));
+      invocation.to = QStringList{arguments[i + 1], arguments[i + 2]};
+      i += 2;
+      continue;
+    }
+    if (!argument.startsWith(QLatin1String("--"))) {
+      if (invocation.command.isEmpty())
+        invocation.command = argument;
+      else
+        invocation.words << argument;
+      continue;
+    }
+    std::optional<QString> value;
+    if (const qsizetype equals = argument.indexOf(u'='); equals >= 0) {
+      value = argument.mid(equals + 1);
+      argument.truncate(equals);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    }
+    const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
+                       argument == QLatin1String("--summary") || argument == QLatin1String("--set") ||
+                       argument == QLatin1String("--program") || argument == QLatin1String("--view") ||
+                       argument == QLatin1String("--format") || argument == QLatin1String("--output");
+    if (!known)
+      throw CommandRefused(QStringLiteral("Unknown option ") + argument +
+                           QStringLiteral(" (faultbk-cli --help shows the usage)."));
+    if (!value)
+      throw CommandRefused(argument + QStringLiteral(" needs a value."));
+    if (argument == QLatin1String("--dbpath"))
+      invocation.dataDirectory = *value;
+    else if (argument == QLatin1String("--user"))
+      invocation.userId = *value;
+    else if (argument == QLatin1String("--summary"))
+      invocation.summary = *value;
+    else if (argument == QLatin1String("--program"))
+      invocation.program = *value;
+    else if (argument == QLatin1String("--view"))
+      invocation.view = *value;
+    else if (argument == QLatin1String("--format"))
+      invocation.format = *value;
+    else if (argument == QLatin1String("--output"))
+      invocation.output = *value;
+    else
+      invocation.changes << ParseFieldAssignment(*value);
+  }
+  return invocation;
+}
+
+// The command's own usage line when its words or options do not fit it.
+void CheckShape(const Invocation &invocation) {
+  if (invocation.view && invocation.command != QLatin1String("list"))
+    throw CommandRefused(QStringLiteral("--view belongs to list."));
+  if (invocation.command == QLatin1String("report")) {
+    if (invocation.words.size() != 3 || !invocation.output || invocation.summary || !invocation.changes.isEmpty() ||
+        invocation.to || invocation.overwrite)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] report CODE PRODUCT RELEASE "
+                                          "[--program NAME] [--format pdf|html|text] --output FILE"));
+    return;
+  }
+  if (invocation.format || invocation.output)
+    throw CommandRefused(QStringLiteral("--format and --output belong to report."));
+  // The copies, deletes and moves take an optional defect number and options of their own.
+  const struct {
+    const char *command;
+    int words;
+    bool target;  // --to required, --program and --overwrite allowed; else refused
+    const char *usage;
+  } cascades[] = {
+      {"copy", 3, true, "copy PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE [--program NAME] [--overwrite]"},
+      {"move", 3, true, "move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE [--program NAME] [--overwrite]"},
+      {"delete", 3, false, "delete PRODUCT RELEASE PROGRAM [DEFECT]"},
+      {"delete-release", 2, false, "delete-release PRODUCT RELEASE"},
+  };
+  for (const auto &shape : cascades) {
+    if (invocation.command != QLatin1String(shape.command))
+      continue;
+    const int maxWords = shape.words == 3 ? 4 : shape.words;
+    const bool fits = invocation.words.size() >= shape.words && invocation.words.size() <= maxWords &&
+                      !invocation.summary && invocation.changes.isEmpty() && invocation.to.has_value() == shape.target &&
+                      (shape.target || (!invocation.program && !invocation.overwrite));
+    if (!fits)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] ") +
+                           QLatin1String(shape.usage));
+    return;
+  }
+  if (invocation.to || invocation.program || invocation.overwrite)
+    throw CommandRefused(QStringLiteral("--to, --program and --overwrite belong to copy and move."));
+  const struct {
+    const char *command;
+    int words;
+    bool summary;  // --summary required, else refused
+    bool changes;  // --set allowed
+    bool changesRequired;
+    const char *usage;
+  } shapes[] = {
+      {"submit", 3, true, true, false, "submit PRODUCT RELEASE PROGRAM --summary TEXT [--set FIELD=VALUE]..."},
+      {"update", 4, false, true, true, "update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE..."},
+      {"show", 4, false, false, false, "show PRODUCT RELEASE PROGRAM DEFECT"},
+      {"list", 2, false, false, false, "list PRODUCT RELEASE [--view NAME]"},
+      {"passwd", 0, false, false, false, "passwd"},
+  };
+  for (const auto &shape : shapes) {
+    if (invocation.command != QLatin1String(shape.command))
+      continue;
+    const bool fits = invocation.words.size() == shape.words && invocation.summary.has_value() == shape.summary &&
+                      (shape.changes || invocation.changes.isEmpty()) &&
+                      (!shape.changesRequired || !invocation.changes.isEmpty());
+    if (!fits)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] ") +
+                           QLatin1String(shape.usage));
+    return;
+  }
+  if (invocation.command.isEmpty())
+    throw CommandRefused(
+        QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release or passwd "
+                       "(faultbk-cli --help shows the usage)."));
+  throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
+                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report or "
+                       "passwd."));
+}
