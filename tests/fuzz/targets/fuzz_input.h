@@ -3,6 +3,7 @@
 // as a crash, so that libFuzzer keeps the input that shows it.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -27,4 +28,12 @@ inline QStringList InputTexts(const uint8_t *data, size_t size) {
 inline void Expect(bool holds, const char *what, const QString &detail = {}) {
   if (!holds)
     Broken(what, detail);
+}
+
+// The file a target reads, holding `contents` and nothing else.
+inline void WriteInputFile(const QString &path, const QByteArray &contents) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    Broken("the input's file cannot be written", path);
+  file.write(contents);
 }

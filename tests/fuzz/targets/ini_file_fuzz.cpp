@@ -6,7 +6,6 @@
 #include "app/settings_error.h"
 #include "fuzz_input.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <utility>
@@ -34,12 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString path = directory.filePath(QStringLiteral("FAULTBK.INI"));
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   const QByteArray contents = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      Broken("the file cannot be written", path);
-    file.write(contents);
-  }
+  WriteInputFile(path, contents);
   const QStringList texts = InputTexts(data, size);
   const QString section = texts.value(1), key = texts.value(2), value = texts.value(3);
   const QString absent = QStringLiteral("\x01 absent");

@@ -7,7 +7,6 @@
 #include "app/settings_error.h"
 #include "fuzz_input.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -42,12 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QString path = directory.filePath(QStringLiteral("registry.txt"));
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   const QList<QByteArray> parts = bytes.split('\0');
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      Broken("the store's file cannot be written", path);
-    file.write(parts[0]);
-  }
+  WriteInputFile(path, parts[0]);
   const QStringList texts = InputTexts(data, size);
   RegistryStore store(path);
   QStringList expected;
