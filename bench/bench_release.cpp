@@ -1,5 +1,7 @@
 #include "bench_release.h"
 
+#include "app/data_directory.h"
+
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -132,11 +134,20 @@ double MedianSeconds(int rounds, const std::function<void()> &prepare, const std
   return Median(times);
 }
 
+double FillDataDirectory(const QString &directory, int defects) {
+  CreateDataDirectory(directory);
+  return FillRelease(DatabaseFile(directory), defects);
+}
+
+void UseOwnSettings(const QString &folder) {
+  qputenv("FAULTBK_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("user"))));
+  qputenv("FAULTBK_MACHINE_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("machine"))));
+}
+
 void PrepareWindowRun(const QString &folder) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("FAULTBK_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("user"))));
-  qputenv("FAULTBK_MACHINE_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("machine"))));
+  UseOwnSettings(folder);
 }
 
 }  // namespace bench

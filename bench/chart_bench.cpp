@@ -6,7 +6,6 @@
 //   chart_bench [DEFECTS] [ROUNDS]      (100000 defects, 5 rounds)
 
 #include "bench_release.h"
-#include "app/data_directory.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
 #include "reports/chart_model.h"
@@ -28,8 +27,7 @@ int main(int argc, char **argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
 
   const QString dataDirectory = folder.filePath(QStringLiteral("data"));
-  CreateDataDirectory(dataDirectory);
-  const double fill = bench::FillRelease(bench::DatabaseFile(dataDirectory), defects);
+  const double fill = bench::FillDataDirectory(dataDirectory, defects);
   std::printf("data directory: %d defects in %d programs of one release (filled in %.1f s)\n", defects,
               bench::Programs, fill);
 

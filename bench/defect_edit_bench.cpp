@@ -187,9 +187,8 @@ int main(int argc, char **argv) {
   const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
 
   const QString dataDirectory = folder.filePath(QStringLiteral("data"));
-  CreateDataDirectory(dataDirectory);
+  const double fillSeconds = bench::FillDataDirectory(dataDirectory, defects);
   const QString databaseFile = bench::DatabaseFile(dataDirectory);
-  const double fillSeconds = bench::FillRelease(databaseFile, defects);
   std::printf("data directory: %d defects in %d programs of one release (filled in %.1f s)\n", defects,
               bench::Programs, fillSeconds);
   SetDataDirectory(dataDirectory);

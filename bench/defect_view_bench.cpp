@@ -54,12 +54,9 @@ int main(int argc, char **argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
 
   const QString dataDirectory = folder.filePath(QStringLiteral("data"));
-  CreateDataDirectory(dataDirectory);
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  bench::FillRelease(bench::DatabaseFile(dataDirectory), defects);
+  const double fill = bench::FillDataDirectory(dataDirectory, defects);
   std::printf("data directory: %d defects in %d programs of one release (filled in %.1f s)\n", defects,
-              bench::Programs, fillTimer.elapsed() / 1000.0);
+              bench::Programs, fill);
 
   // The engine alone: the release's defect statement opened, and opened and read whole.
   {

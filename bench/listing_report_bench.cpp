@@ -16,7 +16,6 @@
 #include "reports/report_run.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -49,9 +48,7 @@ int main(int argc, char **argv) {
   const int defects = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
   const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
   const QString data = folder.filePath("data");
-  QDir().mkpath(data);
-  db::Database::create(data);
-  std::printf("filled %d defects in %.2f s\n", defects, bench::FillRelease(bench::DatabaseFile(data), defects));
+  std::printf("filled %d defects in %.2f s\n", defects, bench::FillDataDirectory(data, defects));
 
   ReportRun run;
   run.database = db::Database::open(data);

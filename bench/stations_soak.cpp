@@ -99,8 +99,7 @@ qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 // release to copy into, and the shared defects every station edits, made through the
 // editor's save.
 void PrepareDataDirectory(const QString &directory, int defects) {
-  CreateDataDirectory(directory);
-  bench::FillRelease(bench::DatabaseFile(directory), defects);
+  bench::FillDataDirectory(directory, defects);
   sqlite3 *connection = nullptr;
   bench::Check(sqlite3_open(bench::DatabaseFile(directory).toUtf8().constData(), &connection), connection, "open");
   const QByteArray copies =
@@ -408,9 +407,7 @@ int main(int argc, char **argv) {
   QTemporaryDir temporary;
   const QString folder = options->keep.isEmpty() ? temporary.path() : options->keep;
   QDir().mkpath(folder);
-  // Settings of this run only, never those of the person running it.
-  qputenv("FAULTBK_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("user"))));
-  qputenv("FAULTBK_MACHINE_CONFIG_DIR", QFile::encodeName(QDir(folder).filePath(QStringLiteral("machine"))));
+  bench::UseOwnSettings(folder);
   try {
     if (options->checkOnly) {
       const Stations kept(QDir(folder).filePath(QStringLiteral("data")), folder, 0, soak::StationWork::Mix);
