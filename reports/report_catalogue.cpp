@@ -24,6 +24,8 @@ BuiltInReport Report(int code, const char *name, const char *busy, int orientati
   report.previewDesc = QString::fromLatin1(preview);
   report.description = QString::fromLatin1(description);
   report.detailOnly = code == 14 || code == 24;
+  report.needsProgram = code == 12 || code == 13;
+  report.fromDefectList = report.detailOnly || code == 26;
   return report;
 }
 

@@ -23,6 +23,8 @@ struct BuiltInReport {
   QString columnHeadings;       // empty: none
   QString previewDesc;          // preview caption and document title
   bool detailOnly = false;      // needs a current defect
+  bool needsProgram = false;    // prints the current program
+  bool fromDefectList = false;  // prints the marked defects or the defect list as shown
   QString description;          // shown in the catalogue
 };
 

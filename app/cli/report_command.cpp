@@ -19,14 +19,14 @@ QStringList ReportCommand(const std::shared_ptr<db::Database> &database, const R
     throw CommandRefused(QStringLiteral("There is no built-in report with the code \"") + request.code +
                          QStringLiteral("\": give a code from 10 to 27."));
   // These print the defects marked in the window's list, or the list as it is shown.
-  if (report->detailOnly || code == 26)
+  if (report->fromDefectList)
     throw CommandRefused(QStringLiteral("The report \"") + report->menuItem +
                          QStringLiteral("\" prints what the defect list shows and runs only in the program."));
   ListingFormat format = ListingFormat::Pdf;
   if (!request.format.isEmpty() && !ParseListingFormat(request.format, &format))
     throw CommandRefused(QStringLiteral("Unknown format \"") + request.format +
                          QStringLiteral("\": use pdf, html or text."));
-  if ((code == 12 || code == 13) && request.program.isEmpty())
+  if (report->needsProgram && request.program.isEmpty())
     throw CommandRefused(QStringLiteral("The report \"") + report->menuItem +
                          QStringLiteral("\" prints one program: name it with --program."));
   CheckDefectContext(database, request.product, request.release, request.program);

@@ -46,7 +46,7 @@ void TMainForm::PrintReportClick(int code) {
     FocusGrid();
     return;
   }
-  if ((code == 12 || code == 13) && run.program.isEmpty()) {
+  if (report->needsProgram && run.program.isEmpty()) {
     Ui().warn(QStringLiteral("A program has not been selected."));
     FocusGrid();
     return;
