@@ -70,10 +70,6 @@ int TListingPrinter::FileWidth() const {
   return orientation_ == QPageLayout::Landscape ? 10 * kPixelsPerInch : kPixelsPerInch * 15 / 2;
 }
 
-void TListingPrinter::SetPrintOptions(bool pageRange, int from, int to, int copies) {
-  printOptions_ = pageRange ? PrintOptions{from, to, copies} : PrintOptions{1, 32000, copies};
-}
-
 void TListingPrinter::PrinterOpen() {
   if (fileOpen_) return;
   document_ = PrintedDocument();

@@ -64,9 +64,6 @@ public:
   void SetPageOrientation(int orientation);  // 0 portrait, 1 landscape
   void SetPageSize(const QPageSize &size) { pageSize_ = size; }
   void PrinterOpen();
-  // Copies; with `pageRange` the pages from-to, otherwise all of them.
-  void SetPrintOptions(bool pageRange, int from, int to, int copies);
-  const PrintOptions &Options() const { return printOptions_; }
   // The pages drawn since PrinterOpen.
   const PrintedDocument &Document() const { return document_; }
 
@@ -102,17 +99,12 @@ public:
   // The next line would pass the last usable line: the next text starts a new page.
   bool PageFull() const;
   int PageNumber() const { return fileOpen_ ? filePage_ : page_; }
-  int PageLength() const { return pageLength_; }
   int LastLine() const { return lastLine_; }
   int RightLimit() const;
-  int LineHeight() const { return lineHeight_; }
   int FontHeight() const;
-  bool PreviewMode() const { return previewMode_; }
-  void SetPreviewMode(bool on) { previewMode_ = on; }
   bool HtmlMode() const { return htmlMode_; }
   void SetHtmlMode(bool on) { htmlMode_ = on; }
   bool FileOpen() const { return fileOpen_; }
-  QString PreviewDesc() const { return previewDesc_; }
 
 private:
   static QFont MakeFont(const QString &name, int size, bool bold, bool italic);
@@ -128,7 +120,6 @@ private:
   QPageSize pageSize_{QPageSize::Letter};
   QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
   PrintedDocument document_;
-  PrintOptions printOptions_;
   QFont font_;
   int headingSize_ = 12;
   QString title_;
@@ -136,7 +127,6 @@ private:
   QString previewDesc_;
   std::function<QDateTime()> clock_;
   std::function<void(int)> pageDone_;
-  bool previewMode_ = false;
   bool htmlMode_ = false;
 
   int pageLength_ = 0;
