@@ -695,11 +695,7 @@ void TDefectInfoForm::PrintBtnClick() {
   run.selections = SetReportDefaultSelections(database_, run.product, run.release);
   run.selections.pages.fill(false);
   run.selections.pages[pages_->currentIndex()] = true;
-  try {
-    PrintReport(this, *FindBuiltInReport(14), run);
-  } catch (const db::EngineError &error) {
-    db::ShowEngineError(error);
-  }
+  PrintReport(this, *FindBuiltInReport(14), run);
 }
 
 void TDefectInfoForm::AttachBtnClick() {

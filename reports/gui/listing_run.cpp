@@ -16,6 +16,12 @@
 
 namespace {
 
+ListingFormat FileFormatOf(ListingTarget target) {
+  return target == ListingTarget::Pdf ? ListingFormat::Pdf
+         : target == ListingTarget::Html ? ListingFormat::Html
+                                         : ListingFormat::Text;
+}
+
 QPageSize ChosenPaper() { return ListingPrinterDevice().pageLayout().pageSize(); }
 
 // The page count in the busy notice, painted at once: a listing of thousands of pages says
@@ -110,13 +116,9 @@ bool RunListing(QWidget *parent, const QString &busyText, const ListingRequest &
       break;
     }
     case ListingTarget::Pdf:
-      done = WriteListing(printer, ListingFormat::Pdf, request.path, draw, &error);
-      break;
     case ListingTarget::Text:
-      done = WriteListing(printer, ListingFormat::Text, request.path, draw, &error);
-      break;
     case ListingTarget::Html:
-      done = WriteListing(printer, ListingFormat::Html, request.path, draw, &error);
+      done = WriteListing(printer, FileFormatOf(request.target), request.path, draw, &error);
       break;
     case ListingTarget::Preview:
       break;

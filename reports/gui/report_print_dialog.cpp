@@ -2,9 +2,10 @@
 
 #include "app/base/ui_services.h"
 #include "app/settings.h"
+#include "data/engine.h"
+#include "data/engine_errors.h"
 #include "reports/listing_reports.h"
 #include "reports/report_catalogue.h"
-#include "app/base/ui_services.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -131,6 +132,8 @@ void TReportPrintDialog::SetTarget(ListingTarget target) {
   UpdateControls();
 }
 
+QString TReportPrintDialog::PrinterName() const { return PrinterCombo->currentText(); }
+
 PrintOptions TReportPrintDialog::Options() const {
   PrintOptions options;
   options.copies = CopiesSpin->value();
@@ -158,7 +161,7 @@ bool AskListingRequest(QWidget *parent, const QString &reportName, std::function
   request->target = dialog.Target();
   request->options = dialog.Options();
   if (request->target == ListingTarget::Printer) {
-    ListingPrinterDevice().setPrinterName(dialog.findChild<QComboBox *>("PrinterCombo")->currentText());
+    ListingPrinterDevice().setPrinterName(dialog.PrinterName());
     return true;
   }
   if (request->target == ListingTarget::Preview) return true;
@@ -174,6 +177,12 @@ bool AskListingRequest(QWidget *parent, const QString &reportName, std::function
 bool PrintReport(QWidget *parent, const BuiltInReport &report, const ReportRun &run, std::function<bool()> customize) {
   ListingRequest request;
   if (!AskListingRequest(parent, report.menuItem, std::move(customize), &request)) return false;
-  return RunListing(parent, report.busyText, request,
-                    [&](TListingPrinter &printer) { RunListingReport(report, run, printer); });
+  try {
+    return RunListing(parent, report.busyText, request,
+                      [&](TListingPrinter &printer) { RunListingReport(report, run, printer); });
+  } catch (const db::EngineError &error) {
+    // A report that cannot read what it prints says so, as every other command does.
+    db::ShowEngineError(error);
+    return false;
+  }
 }

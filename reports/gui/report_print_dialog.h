@@ -25,6 +25,7 @@ public:
   ListingTarget Target() const;
   void SetTarget(ListingTarget target);
   PrintOptions Options() const;
+  QString PrinterName() const;  // the printer chosen for the Printer target
 
 private:
   void UpdateControls();
