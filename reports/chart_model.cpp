@@ -3,6 +3,7 @@
 #include "app/base/call_trace.h"
 #include "data/engine.h"
 #include "reports/chart_sql.h"
+#include "reports/report_rows.h"
 
 #include <algorithm>
 
@@ -48,7 +49,7 @@ ChartData CountPie(const std::shared_ptr<db::Database> &database, ChartView view
 
   ChartData chart;
   chart.view = view;
-  const qint64 total = CountChartRows(
+  const qint64 total = CountRows(
       database, MakeChartSQL(QStringLiteral("Defect"), request.product, {}, 0, 0, 0, {}, request.release, lists, false));
   chart.title << (nature.isEmpty() ? words : nature + QLatin1Char(' ') + words);
   qint64 natureSum = 0;
@@ -56,7 +57,7 @@ ChartData CountPie(const std::shared_ptr<db::Database> &database, ChartView view
     const QString sql = MakeChartSQL(QStringLiteral("Defect"), request.product, {}, request.natureIndex,
                                      bySeverity ? i : 0, bySeverity ? 0 : i, {}, request.release, lists,
                                      request.exceptNature);
-    const qint64 count = CountChartRows(database, sql);
+    const qint64 count = CountRows(database, sql);
     natureSum += count;
     if (count > 0)
       chart.entries.append({values.at(i - 1), count, ColorOfLine(colors, i, request.userColors)});
@@ -84,7 +85,7 @@ ChartData CountBars(const std::shared_ptr<db::Database> &database, const ChartRe
   for (releases.first(); !releases.eof(); releases.next(), ++position) {
     const QString release = releases.asString(QStringLiteral("Release"));
     chart.entries.append(
-        {release, CountChartRows(database, ReleaseOriginSQL(request.product, nature, release)), position});
+        {release, CountRows(database, ReleaseOriginSQL(request.product, nature, release)), position});
   }
   return chart;
 }
@@ -96,16 +97,6 @@ qint64 ChartData::sum() const {
   for (const ChartEntry &entry : entries)
     total += entry.value;
   return total;
-}
-
-qint64 CountChartRows(const std::shared_ptr<db::Database> &database, const QString &chartSql) {
-  TRACE_ROUTINE("graph", "CountChartRows");
-  // Counting in the engine spares reading every row of a large release.
-  static const QString Select = QStringLiteral("Select All * ");
-  Q_ASSERT(chartSql.startsWith(Select, Qt::CaseInsensitive));
-  db::Query count(database, QStringLiteral("Select Count(*) ") + chartSql.mid(Select.size()));
-  count.open();
-  return count.value(0).toLongLong();
 }
 
 ChartData CountChart(const std::shared_ptr<db::Database> &database, ChartView view, const ChartRequest &request) {

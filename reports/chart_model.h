@@ -45,9 +45,6 @@ struct ChartRequest {
   bool userColors = false; // the release's colour lists colour the slices
 };
 
-// The rows a chart statement ("Select All * From ...") selects, counted by the engine.
-qint64 CountChartRows(const std::shared_ptr<db::Database> &database, const QString &chartSql);
-
 ChartData CountChart(const std::shared_ptr<db::Database> &database, ChartView view, const ChartRequest &request);
 
 // What the marks of a series show ("Chart Labels").

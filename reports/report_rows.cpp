@@ -4,7 +4,7 @@
 #include "data/engine.h"
 #include "data/statements.h"
 
-int CountRows(const std::shared_ptr<db::Database> &database, const QString &selectStatement) {
+qint64 CountRows(const std::shared_ptr<db::Database> &database, const QString &selectStatement) {
   TRACE_ROUTINE("printrpt", "CountRows");
   // The select list never holds a user's text, so its first " From " is the clause.
   const int from = int(selectStatement.indexOf(QStringLiteral(" From "), 0, Qt::CaseInsensitive));
@@ -13,7 +13,7 @@ int CountRows(const std::shared_ptr<db::Database> &database, const QString &sele
                     (order < 0 ? selectStatement.mid(from) : selectStatement.mid(from, order - from));
   db::Query query(database, counted);
   query.open();
-  return int(query.asInteger(QStringLiteral("Entries")));
+  return query.asInteger(QStringLiteral("Entries"));
 }
 
 QString SingleLine(const QString &text) {

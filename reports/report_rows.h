@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the listing reports share for reading their rows.
+// Small helpers the listing reports and the charts share for reading their rows.
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class Database;
 
 // The number of rows "Select ... From ... [Order By ...]" gives, counted by the engine
 // rather than by reading every row.
-int CountRows(const std::shared_ptr<db::Database> &database, const QString &selectStatement);
+qint64 CountRows(const std::shared_ptr<db::Database> &database, const QString &selectStatement);
 
 // A field shown on one report line: its line breaks become blanks, so that a summary
 // written over several lines does not break the listing's lines.
