@@ -231,6 +231,8 @@ void TGraphForm::MakeChartVisible() {
   ChartPanel->setCurrentWidget(Chart);
   ChartToolBar->show();
   NatureCombo->setEnabled(true);
+  // "All Except..." goes with one nature, also with one brought back from the last opening.
+  ExceptCheck->setEnabled(NatureCombo->currentIndex() > 0);
   Apply3D();
 }
 
