@@ -37,7 +37,7 @@ std::optional<QString> ViewSelector::SaveNew(const ViewFilter &criteria) {
     if (!answer)
       return std::nullopt;
     const QString name = answer->trimmed();
-    if (const std::optional<QString> problem = ViewNameProblem(database_, name)) {
+    if (const std::optional<QString> problem = ViewNameProblem(name)) {
       Ui().error(*problem);
       continue;
     }

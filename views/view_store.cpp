@@ -1,19 +1,13 @@
 #include "views/view_store.h"
 
 #include "app/base/call_trace.h"
+#include "data/data_model.h"
 #include "data/engine.h"
 #include "data/statements.h"
 
 namespace {
 
 const QString FilterTable = QStringLiteral("filters.DB");
-
-int NameWidth(const std::shared_ptr<db::Database> &database) {
-  for (const db::FieldDef &field : database->fieldDefs(FilterTable))
-    if (field.name == QLatin1String("Filter Name"))
-      return field.size;
-  return 0;
-}
 
 }  // namespace
 
@@ -29,11 +23,11 @@ QStringList ReadViewNames(const std::shared_ptr<db::Database> &database, const Q
   return names;
 }
 
-std::optional<QString> ViewNameProblem(const std::shared_ptr<db::Database> &database, const QString &name) {
+std::optional<QString> ViewNameProblem(const QString &name) {
   TRACE_ROUTINE("filters", "ViewNameProblem");
   if (name.trimmed().isEmpty())
     return QStringLiteral("You must enter a valid name for this view.");
-  const int width = NameWidth(database);
+  const int width = db::TextFieldWidth(FilterTable, QStringLiteral("Filter Name"));
   if (width > 0 && name.trimmed().size() > width)
     return QStringLiteral("A view name can be at most ") + QString::number(width) +
            QStringLiteral(" characters long.  Please enter a shorter name.");

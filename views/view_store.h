@@ -21,7 +21,7 @@ QStringList ReadViewNames(const std::shared_ptr<db::Database> &database, const Q
 
 // What is wrong with a name typed for a new view (after trimming): empty, or wider
 // than the record's name field; nothing when it will do.
-std::optional<QString> ViewNameProblem(const std::shared_ptr<db::Database> &database, const QString &name);
+std::optional<QString> ViewNameProblem(const QString &name);
 
 // Writes the criteria into view (product, release, name): its record when it exists,
 // else a new one. An engine error (10241 while another station writes the same view)
