@@ -29,7 +29,8 @@ std::vector<std::pair<QString, QString>> NamesIn(const QString &text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static QTemporaryDir directory;
+  // A folder of its own for each input: damaged files set aside do not pile up.
+  const QTemporaryDir directory;
   const QString path = directory.filePath(QStringLiteral("FAULTBK.INI"));
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   const QByteArray contents = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));

@@ -1,6 +1,6 @@
-// The per-user settings store read from any file: a damaged file is refused with a
-// SettingsError; a file that reads is written back, with one value changed, as a file
-// that reads as the same keys and values with that change. The input is the file, then
+// The per-user settings store read from any file: a damaged file is set aside and the store
+// starts empty; a store is written back, with one value changed, as a file that reads as the
+// same keys and values with that change. The input is the file, then
 // after NUL bytes the key, the value name and the text written.
 
 #include "app/registry.h"
@@ -37,7 +37,8 @@ QStringList Tree(const QString &path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static QTemporaryDir directory;
+  // A folder of its own for each input: damaged files set aside do not pile up.
+  const QTemporaryDir directory;
   const QString path = directory.filePath(QStringLiteral("registry.txt"));
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   const QList<QByteArray> parts = bytes.split('\0');
