@@ -26,6 +26,7 @@ void Exec(sqlite3 *connection, const char *sql) {
 }
 
 double Median(std::vector<double> values) {
+  if (values.empty()) return 0;  // no rounds asked for
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
@@ -123,7 +124,7 @@ double FillRelease(const QString &databaseFile, int defects) {
 
 double MedianSeconds(int rounds, const std::function<void()> &prepare, const std::function<void()> &work) {
   std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < std::max(1, rounds); ++round) {
     if (prepare)
       prepare();
     QElapsedTimer timer;
