@@ -48,10 +48,8 @@ struct DefectPages {
   KeyedRecord record(const char *table) const { return KeyedRecord(run, table, {run.product, run.release, program, number}); }
   // "... where Product in ('P') and Release in ('R') and Program in ('G') and Defect in (D)"
   QString rowsOf(const char *table) const {
-    return QStringLiteral("Select all * from %1 where Product in ('%2') and Release in ('%3') and Program in ('%4') "
-                          "and Defect in (%5)")
-        .arg(QLatin1String(table), FixQuote(run.product), FixQuote(run.release), FixQuote(program))
-        .arg(number);
+    return QStringLiteral("Select all * from ") + QLatin1String(table) +
+           DefectCondition({run.product, run.release, program, number});
   }
 };
 
@@ -249,12 +247,9 @@ void PrintDefectHistory(const ReportRun &run, TListingPrinter &printer, const QS
 
   // Changes saved together share their time; the transaction and the order they were written
   // in keep one save's entries together under one separator.
-  db::Query changes(run.database,
-                    QStringLiteral("SELECT All * FROM DefChgs  WHERE  (Product = '%1') and (Release = '%2') and "
-                                   "(Program = '%3') and (Defect = %4)  Order By UpdateTime DESC, TransactionID, "
-                                   "UniqueID")
-                        .arg(FixQuote(run.product), FixQuote(run.release), FixQuote(program))
-                        .arg(defect));
+  db::Query changes(run.database, QStringLiteral("SELECT All * FROM DefChgs") +
+                                      DefectCondition({run.product, run.release, program, defect}) +
+                                      QStringLiteral(" Order By UpdateTime DESC, TransactionID, UniqueID"));
   changes.open();
   if (changes.isEmpty()) {
     printer.PrintText(50, QStringLiteral("There are no recorded changes for this defect entry."));

@@ -18,10 +18,8 @@ namespace {
 
 constexpr int kPortraitBodySize = 10;
 
-QString ReleaseRowsCondition(const ReportRun &run) {
-  return QStringLiteral("Product = '") + FixQuote(run.product) + QStringLiteral("' and Release = '") +
-         FixQuote(run.release) + QStringLiteral("' ");
-}
+// " WHERE  (Product = 'P') and (Release = 'R') ": the run's release, followed by more.
+QString ReleaseRowsCondition(const ReportRun &run) { return ReleaseCondition(run.product, run.release) + u' '; }
 
 // Every release in product and release order under the column headings, each product's name
 // at 25 after a blank line where the product changes; `row` prints the rest of a release's line.
@@ -98,7 +96,7 @@ void PrintOriginNotes(const ReportRun &run, TListingPrinter &printer) {
     printer.PrintText(375, TListingPrinter::Bold, kPortraitBodySize, severity);
     printer.PrinterNewLine();
     printer.PrinterNewLine();
-    db::Query defects(run.database, QStringLiteral("Select All * From Defect Where ") + ReleaseRowsCondition(run) +
+    db::Query defects(run.database, QStringLiteral("Select All * From Defect") + ReleaseRowsCondition(run) +
                                         QStringLiteral("and Severity = '") + FixQuote(severity) +
                                         QStringLiteral("' Order By Program, Defect"));
     defects.open();
@@ -142,7 +140,7 @@ void PrintReleaseShipList(const ReportRun &run, TListingPrinter &printer) {
   printer.PrintHeading();
   PrintReleaseInfo(run, printer);
   printer.PrintColHeadings();
-  db::Query programs(run.database, QStringLiteral("Select all * from Program Where ") + ReleaseRowsCondition(run) +
+  db::Query programs(run.database, QStringLiteral("Select all * from Program") + ReleaseRowsCondition(run) +
                                        QStringLiteral("Order By Program"));
   programs.open();
   for (programs.first(); !programs.eof(); programs.next()) {

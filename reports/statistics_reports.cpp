@@ -15,8 +15,7 @@ namespace {
 constexpr int kBodySize = 10;
 
 QString ReleaseDefectsSql(const ReportRun &run) {
-  return QStringLiteral("Select All * From Defect Where Product = '") + FixQuote(run.product) +
-         QStringLiteral("' and Release = '") + FixQuote(run.release) + QStringLiteral("' ");
+  return QStringLiteral("Select All * From Defect") + ReleaseCondition(run.product, run.release) + u' ';
 }
 
 void PrintGrandTotal(const ReportRun &run, int total, TListingPrinter &printer) {
@@ -94,9 +93,8 @@ void PrintReleaseStatisticsByProgram(const ReportRun &run, TListingPrinter &prin
   printer.PrintColHeadings();
   const QString releaseSql = ReleaseDefectsSql(run);
   const int total = CountRows(run.database, releaseSql);
-  db::Query programs(run.database, QStringLiteral("Select all * from Program Where Product = '") +
-                                       FixQuote(run.product) + QStringLiteral("' and Release = '") +
-                                       FixQuote(run.release) + QStringLiteral("' Order By Program"));
+  db::Query programs(run.database, QStringLiteral("Select all * from Program") +
+                                       ReleaseCondition(run.product, run.release) + QStringLiteral(" Order By Program"));
   programs.open();
   for (programs.first(); !programs.eof(); programs.next()) {
     const QString program = programs.asString(QStringLiteral("Program"));
