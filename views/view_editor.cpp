@@ -1,6 +1,7 @@
 #include "views/view_editor.h"
 
 #include "app/base/call_trace.h"
+#include "data/data_access.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
@@ -30,15 +31,17 @@ ViewEditorChoices ReadViewEditorChoices(const std::shared_ptr<db::Database> &dat
   TRACE_ROUTINE("filters", "ReadViewEditorChoices");
   const ReleaseLists lists = ReadReleaseLists(database, product, release);
   ViewEditorChoices choices{lists.programStatus, lists.defectStatus, lists.nature, lists.severity, {}, {}, {}};
-  choices.people = QStringList{view::Anyone, view::NoOne} +
-                   FieldValues(database, QStringLiteral("Select all * from Resource"), QStringLiteral("ResourceName"));
+  QStringList people;
+  UpdateResourceList(database, people);  // sorted by name, as the defect editor lists them
+  choices.people = QStringList{view::Anyone, view::NoOne} + people;
   choices.groups = QStringList{view::AnyGroup} +
                    FieldValues(database,
                                QStringLiteral("Select all * from GroupHdr where Product in ('") + FixQuote(product) +
                                    QStringLiteral("') and Release in ('") + FixQuote(release) + QStringLiteral("')"),
                                QStringLiteral("GroupName"));
   choices.customers = QStringList{view::AnyCustomer} +
-                      FieldValues(database, QStringLiteral("Select all * from Customer"), QStringLiteral("Customer"));
+                      FieldValues(database, QStringLiteral("Select all * from Customer Order By Customer"),
+                                  QStringLiteral("Customer"));
   return choices;
 }
 
