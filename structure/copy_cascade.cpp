@@ -420,18 +420,6 @@ private:
   QStringList warnings_;
 };
 
-// The numbers of the program's defects, in key order.
-QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ReleaseKey &release,
-                             const QString &program) {
-  db::Query numbers(database, QStringLiteral("Select Defect from Defect") + ProgramCondition({release.product, release.release, program}) +
-                                  QStringLiteral(" Order By Defect"));
-  numbers.open();
-  QList<qint64> defects;
-  for (; !numbers.eof(); numbers.next())
-    defects << numbers.asInteger(QStringLiteral("Defect"));
-  return defects;
-}
-
 // A run of defect families of the source program copied under the same numbers: the
 // target's defects of those numbers deleted whole (their calls stay) and the copies
 // made by one statement a table for the whole run, then row by row the attachments
@@ -483,7 +471,7 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   TargetDefects known(database, {target.product, target.release, program});
   ProgramRows rows(database, {source.product, source.release, program});
   TargetTables tables(database);
-  const QList<qint64> numbers = ProgramDefects(database, source, program);
+  const QList<qint64> numbers = ProgramDefects(database, {source.product, source.release, program});
   if (rules.renumber) {
     // Each copy takes the next free number of its scope: one by one.
     for (const qint64 number : numbers) {
@@ -588,7 +576,7 @@ CopyResult CopyProgram(const std::shared_ptr<db::Database> &database, const Rele
       locks.addProgram(source.product, source.release, program);
     else
       locks.addRecord(QStringLiteral("Program"), {source.product, source.release, program});
-    const int total = withDefects ? int(ProgramDefects(database, source, program).size()) : 0;
+    const int total = withDefects ? int(ProgramDefects(database, {source.product, source.release, program}).size()) : 0;
     int done = 0;
     CopyBatches batches(database, rules.store);
     const bool whole = CopyProgramWritten(database, source, target, program, withDefects, rules, batches,

@@ -102,6 +102,16 @@ const QStringList &DefectRowTables() {
   return tables;
 }
 
+QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+  db::Query numbers(database,
+                    QStringLiteral("Select Defect from Defect") + ProgramCondition(program) + QStringLiteral(" Order By Defect"));
+  numbers.open();
+  QList<qint64> defects;
+  for (; !numbers.eof(); numbers.next())
+    defects << numbers.asInteger(QStringLiteral("Defect"));
+  return defects;
+}
+
 QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,
                            const QString &product, const QString &release, const QString &condition) {
   db::Query query(database, QStringLiteral("Select Program, Defect from ") + table + condition +

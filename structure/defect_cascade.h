@@ -53,6 +53,9 @@ void MoveDefectRows(const std::shared_ptr<db::Database> &database, const Program
 const QStringList &DefectRecordTables();  // Defect, Origin, Workarnd, Correct
 const QStringList &DefectRowTables();     // Attach, Groups, CustDef, DefChgs
 
+// The numbers of the program's defects, in key order.
+QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program);
+
 // The keys of the defects with rows in `table` that `condition` (" Where ...") selects
 // in the release, each once, in key order.
 QList<DefectKey> DefectsOf(const std::shared_ptr<db::Database> &database, const QString &table,

@@ -117,11 +117,8 @@ QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const Pr
   TRACE_ROUTINE("bugsubs", "MoveDetail");
   // Few enough defects that a run's transaction is short for other stations.
   constexpr qsizetype RunLength = 500;
-  db::Query taken(database, QStringLiteral("Select Defect from Defect") + ProgramCondition(to));
-  taken.open();
-  QSet<qint64> numbersTaken;
-  for (; !taken.eof(); taken.next())
-    numbersTaken.insert(taken.asInteger(QStringLiteral("Defect")));
+  const QList<qint64> taken = ProgramDefects(database, to);
+  const QSet<qint64> numbersTaken(taken.begin(), taken.end());
   // Numbers the target lacks move by statement, a run at a time; the others one by one,
   // each with its question.
   QList<qint64> run;
