@@ -2,6 +2,7 @@
 
 #include "app/base/ui_services.h"
 #include "reports/gui/listing_output.h"
+#include "reports/gui/listing_run.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -150,7 +151,9 @@ bool TPrevForm::PrintPages(QPrinter &printer, int from, int to, int copies) {
 
 void TPrevForm::PrintBtnClick() {
   if (!PrinterAvailable()) return;
-  QPrinter printer(QPrinter::HighResolution);
+  // The printer and paper chosen for the listing, not a fresh default one.
+  QPrinter &printer = ListingPrinterDevice();
+  const QPageLayout layout = printer.pageLayout();
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -159,4 +162,5 @@ void TPrevForm::PrintBtnClick() {
   const bool range = printer.printRange() == QPrinter::PageRange;
   PrintPages(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : PageCount(),
              printer.copyCount());
+  printer.setPageLayout(layout);  // the listing's orientation was the document's, not the user's
 }
