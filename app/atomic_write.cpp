@@ -1,6 +1,6 @@
 #include "app/atomic_write.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/data_directory.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
 #include "data/engine.h"

@@ -1,7 +1,7 @@
 #include "app/display_state.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
 #include "app/registry.h"
 #include "app/settings.h"
 

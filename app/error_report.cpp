@@ -1,7 +1,7 @@
 #include "app/error_report.h"
 
 #include "app/atomic_write.h"
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "app/registry.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"

@@ -2,8 +2,8 @@
 // What the error report says about an error that no routine handled: how serious it
 // is, the texts of the report window, and the report file a user mails to support.
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 
 #include <QDateTime>
 #include <QStringList>

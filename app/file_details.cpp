@@ -1,6 +1,6 @@
 #include "app/file_details.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/dates.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "app/ini_file.h"
 
 #include "app/atomic_write.h"
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/damaged_settings.h"
 #include "app/settings_error.h"
 

@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
 #include "app/damaged_settings.h"
 #include "app/ini_file.h"
 #include "app/registry.h"

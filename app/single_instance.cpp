@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/temp_files.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QDir>
 #include <QFile>

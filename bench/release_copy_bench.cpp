@@ -8,7 +8,7 @@
 //   release_copy_bench [DEFECTS [ROUNDS]]      (100000 defects, 3 rounds)
 
 #include "bench_release.h"
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 #include "data/engine.h"
 #include "structure/copy_cascade.h"
 

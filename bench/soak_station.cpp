@@ -1,6 +1,6 @@
 #include "soak_station.h"
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"

@@ -1,7 +1,7 @@
 #include "data/characters.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 
 QChar ToUpper(QChar c) {
   TRACE_ROUTINE("bugsubs", "ToUpper");

@@ -1,7 +1,7 @@
 #include "data/data_access.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "data/engine.h"
 #include "data/main_data_sets.h"
 #include "data/statements.h"

@@ -1,6 +1,6 @@
 #include "data/data_model.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 namespace db {
 

@@ -4,7 +4,7 @@
 // wait a bounded time for a busy database, LIKE that respects letter case, UPPER and
 // LOWER that know every letter, not only the unaccented ones.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/data_model.h"
 #include "data/engine_internal.h"
 

@@ -1,6 +1,6 @@
 // What tables and queries share: fields by name and the typed readers over them.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/dates.h"
 #include "data/engine_internal.h"
 

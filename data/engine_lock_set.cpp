@@ -1,6 +1,6 @@
 // A command's lock set: what it holds, so that letting go undoes exactly what was taken.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine_internal.h"
 
 namespace db {

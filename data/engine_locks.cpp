@@ -7,7 +7,7 @@
 // /proc nor anything the network file system does not give: the held ranges are found
 // by asking which lock would stand in the way, from a descriptor that holds none.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine_internal.h"
 
 #include <QDir>

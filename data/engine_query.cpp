@@ -5,7 +5,7 @@
 // every other process from writing, so nothing stays open once open returns. Values are
 // turned into field values only when they are read.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine_internal.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 // release carries an empty Program); the primary key as a named constraint; each
 // secondary index as "Table.Index"; each AutoInc field filled by a trigger.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/data_model.h"
 #include "data/engine_internal.h"
 

@@ -7,7 +7,7 @@
 // the transaction is rolled back, the table goes back to the record it stood on before
 // its first post, so it never shows a record that the rollback took away.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine_internal.h"
 
 

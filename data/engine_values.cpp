@@ -2,7 +2,7 @@
 // text so that they compare and order as dates; Booleans as 0 and 1; whole numbers as
 // SQLite integers, so that a defect number 9 reads back as 9 and never as 9.0.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine_internal.h"
 
 #include <QLocale>

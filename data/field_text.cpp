@@ -1,6 +1,6 @@
 #include "data/field_text.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/conversion_errors.h"
 #include "data/dates.h"
 

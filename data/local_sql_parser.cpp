@@ -1,6 +1,6 @@
 #include "data/local_sql_parser.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "data/local_sql_tokens.h"
 

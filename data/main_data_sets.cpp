@@ -1,7 +1,7 @@
 #include "data/main_data_sets.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
 
 namespace {
 

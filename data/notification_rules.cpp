@@ -1,6 +1,6 @@
 #include "data/notification_rules.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
 

@@ -1,6 +1,6 @@
 #include "data/release_lists.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 
 #include <utility>

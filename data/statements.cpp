@@ -1,7 +1,7 @@
 #include "data/statements.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"
 #include "data/view_filter.h"

@@ -1,6 +1,6 @@
 #include "data/view_filter.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/release_lists.h"

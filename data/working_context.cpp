@@ -1,6 +1,6 @@
 #include "data/working_context.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "defects/attachments.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/settings.h"
 #include "data/data_model.h"
 #include "data/dates.h"

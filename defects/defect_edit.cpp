@@ -1,8 +1,8 @@
 #include "defects/defect_edit.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
+#include "base/ui_services.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "data/data_access.h"

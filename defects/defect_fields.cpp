@@ -1,6 +1,6 @@
 #include "defects/defect_fields.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "security/user_rights.h"
 
 const std::vector<DefectControlField> &DefectControlFields() {

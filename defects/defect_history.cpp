@@ -1,7 +1,7 @@
 #include "defects/defect_history.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
 #include "data/data_model.h"
 #include "data/engine.h"
 #include "data/statements.h"

@@ -1,6 +1,6 @@
 #include "defects/defect_numbering.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/settings.h"
 #include "data/engine.h"
 #include "data/statements.h"

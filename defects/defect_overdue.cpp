@@ -1,7 +1,7 @@
 #include "defects/defect_overdue.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
 
 bool DefectOverdue(const QDate &estCompDate, const QDate &actCompDate) {
   TRACE_ROUTINE("bugdef", "DefectOverdue");

@@ -1,8 +1,8 @@
 #include "defects/template_editor.h"
 
 #include "app/atomic_write.h"
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "exchange/packed_files.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/temp_files.h"
 #include "blkpack.h"
 

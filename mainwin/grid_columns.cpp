@@ -1,6 +1,6 @@
 #include "mainwin/grid_columns.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "mainwin/main_view_rules.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/settings.h"
 #include "security/user_rights.h"
 #include "views/colors.h"

@@ -1,6 +1,6 @@
 #include "mainwin/query_table_model.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/dates.h"
 #include "data/engine.h"
 

@@ -1,6 +1,6 @@
 #include "mainwin/recent_releases.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/registry.h"
 #include "app/settings.h"
 

@@ -1,6 +1,6 @@
 #include "reports/chart_model.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "reports/chart_sql.h"
 #include "reports/report_rows.h"

@@ -1,6 +1,6 @@
 #include "reports/chart_settings.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
 

@@ -1,6 +1,6 @@
 #include "reports/chart_sql.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/statements.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "reports/listing_reports.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "reports/defect_reports.h"
 #include "reports/listing_printer.h"
 #include "reports/release_listings.h"

@@ -1,6 +1,6 @@
 #include "reports/report_catalogue.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "data/engine_errors.h"
 #include "data/release_lists.h"

@@ -1,6 +1,6 @@
 #include "reports/report_options.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
 #include "data/statements.h"

@@ -1,6 +1,6 @@
 #include "reports/report_options_editor.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 namespace {
 

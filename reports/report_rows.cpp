@@ -1,6 +1,6 @@
 #include "reports/report_rows.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "data/statements.h"
 

@@ -1,6 +1,6 @@
 #include "reports/report_run.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 #include "reports/listing_printer.h"
 #include "reports/report_catalogue.h"

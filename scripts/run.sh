@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 build=${FAULTBK_BUILD_DIR:-build}
-exec "$build/app/program/faultbk" "$@"
+exec "$build/programs/faultbk/faultbk" "$@"

@@ -1,8 +1,8 @@
 #include "security/login.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
+#include "base/ui_services.h"
 #include "app/startup.h"
 #include "data/engine.h"
 #include "security/passwords.h"

@@ -1,6 +1,6 @@
 #include "security/passwords.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <crypt.h>
 #include <string.h>

@@ -1,8 +1,8 @@
 #include "security/sign_in.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
+#include "base/ui_services.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/startup.h"

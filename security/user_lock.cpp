@@ -1,6 +1,6 @@
 #include "security/user_lock.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/engine.h"
 
 namespace {

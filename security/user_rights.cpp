@@ -1,8 +1,8 @@
 #include "security/user_rights.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
+#include "base/ui_services.h"
 #include "app/startup.h"
 #include "app/settings.h"
 #include "data/engine.h"

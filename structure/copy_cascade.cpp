@@ -1,7 +1,7 @@
 #include "structure/copy_cascade.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"

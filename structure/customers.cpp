@@ -1,8 +1,8 @@
 #include "structure/customers.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
+#include "base/ui_services.h"
 #include "data/conversion_errors.h"
 #include "data/data_access.h"
 #include "data/dates.h"

@@ -1,7 +1,7 @@
 #include "structure/file_info.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/settings.h"
 
 #include <QStringList>

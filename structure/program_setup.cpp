@@ -1,7 +1,7 @@
 #include "structure/program_setup.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "data/characters.h"
 #include "data/conversion_errors.h"
 #include "data/data_access.h"

@@ -1,6 +1,6 @@
 #include "views/view_editor.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/data_access.h"
 #include "data/dates.h"
 #include "data/engine.h"

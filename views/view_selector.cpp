@@ -1,7 +1,7 @@
 #include "views/view_selector.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "data/engine.h"
 #include "data/engine_errors.h"
 #include "views/view_store.h"

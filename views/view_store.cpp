@@ -1,6 +1,6 @@
 #include "views/view_store.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "data/data_model.h"
 #include "data/engine.h"
 #include "data/statements.h"

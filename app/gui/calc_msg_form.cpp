@@ -1,6 +1,6 @@
 #include "app/gui/calc_msg_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_placement.h"
 #include "app/gui/error_report_form.h"
 

@@ -1,6 +1,6 @@
 #include "app/gui/dialog_buttons.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/help_pages.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/gui/dialog_placement.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 QPoint BelowRightAligned(const QRect &editOnScreen, const QSize &window) {
   TRACE_ROUTINE("placement", "BelowRightAligned");

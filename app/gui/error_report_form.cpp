@@ -1,6 +1,6 @@
 #include "app/gui/error_report_form.h"
 
-#include "app/base/debug_log.h"
+#include "base/debug_log.h"
 #include "app/gui/faultbook_application.h"
 #include "app/startup.h"
 

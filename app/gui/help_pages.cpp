@@ -1,6 +1,6 @@
 #include "app/gui/help_pages.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

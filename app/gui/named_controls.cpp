@@ -1,6 +1,6 @@
 #include "app/gui/named_controls.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QLineEdit>
 #include <QPushButton>

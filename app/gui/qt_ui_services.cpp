@@ -1,6 +1,6 @@
 #include "app/gui/qt_ui_services.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QApplication>
 #include <QFileDialog>

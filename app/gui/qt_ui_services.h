@@ -3,7 +3,7 @@
 // sound first, Qt file and folder dialogs, the input box, and the override cursor for
 // busy work.
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 
 // The application's title: the caption of every message box.
 inline constexpr char ApplicationTitle[] = "Faultbook";

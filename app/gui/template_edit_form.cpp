@@ -1,6 +1,6 @@
 #include "app/gui/template_edit_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_placement.h"
 
 #include <QAction>

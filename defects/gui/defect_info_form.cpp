@@ -1,8 +1,8 @@
 #include "defects/gui/defect_info_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
+#include "base/ui_services.h"
 #include "app/gui/calendar_form.h"
 #include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"

@@ -1,6 +1,6 @@
 #include "defects/gui/window_picker.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "mainwin/gui/grid_panel.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "mainwin/grid_columns.h"
 #include "mainwin/gui/grid_view.h"
 

@@ -1,8 +1,8 @@
 #include "mainwin/gui/main_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
+#include "base/ui_services.h"
 #include "app/display_state.h"
 #include "app/gui/help_pages.h"
 #include "app/registry.h"

@@ -4,8 +4,8 @@
 
 #include "mainwin/gui/main_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/startup.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/grid_view.h"

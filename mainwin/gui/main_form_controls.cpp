@@ -2,7 +2,7 @@
 
 #include "mainwin/gui/main_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "mainwin/grid_columns.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/main_icons.h"

@@ -4,7 +4,7 @@
 
 #include "mainwin/gui/main_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/data_model.h"

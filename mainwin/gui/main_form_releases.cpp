@@ -3,8 +3,8 @@
 
 #include "mainwin/gui/main_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
 #include "mainwin/gui/select_form.h"

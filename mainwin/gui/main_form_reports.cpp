@@ -3,8 +3,8 @@
 
 #include "mainwin/gui/main_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/startup.h"
 #include "mainwin/grid_columns.h"
 #include "mainwin/query_table_model.h"

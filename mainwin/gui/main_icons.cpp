@@ -1,6 +1,6 @@
 #include "mainwin/gui/main_icons.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QPainter>
 #include <QPainterPath>

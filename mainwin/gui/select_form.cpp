@@ -1,7 +1,7 @@
 #include "mainwin/gui/select_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/gui/help_pages.h"
 #include "app/settings.h"
 #include "data/data_access.h"

@@ -1,7 +1,7 @@
 #include "reports/gui/chart_output.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "reports/gui/chart_widget.h"
 
 #include <QClipboard>

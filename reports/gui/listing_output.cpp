@@ -1,6 +1,6 @@
 #include "reports/gui/listing_output.h"
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #include "reports/gui/listing_run.h"
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 #include "app/gui/calc_msg_form.h"
 #include "app/settings.h"
 #include "data/conversion_errors.h"

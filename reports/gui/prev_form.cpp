@@ -1,6 +1,6 @@
 #include "reports/gui/prev_form.h"
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 #include "reports/gui/listing_output.h"
 #include "reports/gui/listing_run.h"
 

@@ -1,7 +1,7 @@
 #include "reports/gui/report_opt_form.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "data/engine.h"

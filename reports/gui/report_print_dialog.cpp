@@ -1,6 +1,6 @@
 #include "reports/gui/report_print_dialog.h"
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 #include "app/settings.h"
 #include "data/engine.h"
 #include "data/engine_errors.h"

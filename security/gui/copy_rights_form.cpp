@@ -1,6 +1,6 @@
 #include "security/gui/copy_rights_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "security/gui/login_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/named_controls.h"
 #include "security/login.h"
 #include "security/passwords.h"

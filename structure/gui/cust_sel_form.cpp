@@ -1,6 +1,6 @@
 #include "structure/gui/cust_sel_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "data/engine.h"

@@ -1,7 +1,7 @@
 #include "structure/gui/release_tree.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/ui_services.h"
+#include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "data/engine.h"
 #include "data/working_context.h"
 

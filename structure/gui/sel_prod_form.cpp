@@ -1,6 +1,6 @@
 #include "structure/gui/sel_prod_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
 #include "structure/customers.h"
 

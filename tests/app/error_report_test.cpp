@@ -1,4 +1,4 @@
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "app/error_report.h"
 #include "app/registry.h"
 #include "data/conversion_errors.h"

@@ -1,4 +1,4 @@
-#include "app/base/debug_log.h"
+#include "base/debug_log.h"
 #include "app/data_directory.h"
 #include "app/display_state.h"
 #include "app/ini_file.h"

@@ -1,4 +1,4 @@
-#include "app/base/debug_log.h"
+#include "base/debug_log.h"
 #include "app/data_directory.h"
 #include "app/registry.h"
 #include "app/settings.h"

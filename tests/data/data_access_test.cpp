@@ -1,7 +1,7 @@
 // The list statements and data-access routines on a real data directory.
 
-#include "app/base/clock.h"
-#include "app/base/debug_log.h"
+#include "base/clock.h"
+#include "base/debug_log.h"
 #include "data/conversion_errors.h"
 #include "data/data_access.h"
 #include "data/dates.h"

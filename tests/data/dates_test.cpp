@@ -1,7 +1,7 @@
 // Typed dates and times: the user's pattern, the two-digit-year window, the m/d/yyyy
 // form of statements.
 
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "data/conversion_errors.h"
 #include "data/dates.h"
 

@@ -1,4 +1,4 @@
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "data/dates.h"
 #include "defects/calendar_pick.h"
 

@@ -4,7 +4,7 @@
 // resources, and a user "ann" holding every right; scripted answers for every message,
 // month-first dates and a fixed today.
 
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "data/release_lists.h"

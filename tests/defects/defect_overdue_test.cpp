@@ -1,6 +1,6 @@
 #include "defects/defect_overdue.h"
 
-#include "app/base/clock.h"
+#include "base/clock.h"
 
 #include <gtest/gtest.h>
 

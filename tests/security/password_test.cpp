@@ -1,6 +1,6 @@
 #include "security/passwords.h"
 
-#include "app/base/debug_log.h"
+#include "base/debug_log.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/startup.h"

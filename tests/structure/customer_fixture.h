@@ -3,7 +3,7 @@
 // Beta have Tracker, acorn has Editor, "ACME Labs" none; scripted answers, month-first
 // dates and a fixed today (5/10/2024).
 
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "data/dates.h"
 #include "data/engine.h"
 #include "structure/customers.h"

@@ -3,7 +3,7 @@
 // question, dialog and input box takes the next queued answer, and one with no answer
 // queued fails the test (answering as if cancelled) instead of blocking it.
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "views/gui/color_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
 #include "views/colors.h"
 #include "views/gui/color_grid.h"

@@ -1,6 +1,6 @@
 #include "views/gui/color_grid.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "views/colors.h"
 
 #include <QKeyEvent>

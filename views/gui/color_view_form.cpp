@@ -1,6 +1,6 @@
 #include "views/gui/color_view_form.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "app/gui/calendar_form.h"
 #include "data/dates.h"
 

@@ -1,8 +1,8 @@
 // faultbk-cli's command line: any arguments are refused with a CommandRefused or read
 // into an invocation that has every word and option the command's run reads.
 
-#include "app/cli/cli_arguments.h"
-#include "app/cli/command_refused.h"
+#include "programs/faultbk-cli/cli_arguments.h"
+#include "programs/faultbk-cli/command_refused.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "main_form_fixture.h"
 
-#include "app/base/clock.h"
+#include "base/clock.h"
 #include "app/registry.h"
 #include "data/dates.h"
 #include "mainwin/gui/grid_panel.h"

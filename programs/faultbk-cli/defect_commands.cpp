@@ -1,8 +1,8 @@
-#include "app/cli/defect_commands.h"
+#include "programs/faultbk-cli/defect_commands.h"
 
-#include "app/base/call_trace.h"
-#include "app/cli/cli_ui_services.h"
-#include "app/cli/command_refused.h"
+#include "base/call_trace.h"
+#include "programs/faultbk-cli/cli_ui_services.h"
+#include "programs/faultbk-cli/command_refused.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"

@@ -1,7 +1,7 @@
-#include "app/cli/cli_arguments.h"
+#include "programs/faultbk-cli/cli_arguments.h"
 
-#include "app/base/call_trace.h"
-#include "app/cli/command_refused.h"
+#include "base/call_trace.h"
+#include "programs/faultbk-cli/command_refused.h"
 
 namespace {
 

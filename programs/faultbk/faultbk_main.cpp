@@ -2,8 +2,8 @@
 // fatal step shows its own message and sets StartupFailed; a run that failed before the
 // main window exists ends here, one that failed later ends when the window comes up.
 
-#include "app/base/call_trace.h"
-#include "app/base/debug_log.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
 #include "app/gui/calc_msg_form.h"
 #include "app/gui/error_report_form.h"
 #include "app/gui/faultbook_application.h"

@@ -1,4 +1,4 @@
-#include "app/cli/cli_ui_services.h"
+#include "programs/faultbk-cli/cli_ui_services.h"
 
 #include <QRegularExpression>
 

@@ -7,7 +7,7 @@
 // back (the "No Ask Update Program" preference, which asks nothing, still applies).
 // Folder, file and input dialogs come back cancelled.
 
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 
 #include <QStringList>
 

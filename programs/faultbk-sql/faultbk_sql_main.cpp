@@ -8,7 +8,7 @@
 // stays one line. An engine error prints "Error <code>: <text>" on standard error and
 // ends the run with status 1.
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 #include "app/data_directory.h"
 #include "app/settings_error.h"
 #include "data/engine.h"

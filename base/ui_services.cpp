@@ -1,6 +1,6 @@
-#include "app/base/ui_services.h"
+#include "base/ui_services.h"
 
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 int SilentUiServices::ask(const QString &, int buttons, MessageKind, const QString &) {
   for (int bit = 1; bit <= AskIgnore; bit <<= 1)

@@ -1,4 +1,4 @@
-#include "app/base/call_trace.h"
+#include "base/call_trace.h"
 
 #include <QStringList>
 

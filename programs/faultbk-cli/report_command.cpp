@@ -1,8 +1,8 @@
-#include "app/cli/report_command.h"
+#include "programs/faultbk-cli/report_command.h"
 
-#include "app/base/call_trace.h"
-#include "app/cli/command_refused.h"
-#include "app/cli/defect_commands.h"
+#include "base/call_trace.h"
+#include "programs/faultbk-cli/command_refused.h"
+#include "programs/faultbk-cli/defect_commands.h"
 #include "reports/listing_file.h"
 #include "reports/listing_printer.h"
 #include "reports/listing_reports.h"

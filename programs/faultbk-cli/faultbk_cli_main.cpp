@@ -24,14 +24,14 @@
 // standard error) and ends with status 0; anything refused or failed prints one line
 // on standard error and ends with status 1.
 
-#include "app/base/call_trace.h"
-#include "app/cli/cli_arguments.h"
-#include "app/cli/cli_ui_services.h"
-#include "app/cli/command_refused.h"
-#include "app/cli/copy_commands.h"
-#include "app/cli/defect_commands.h"
-#include "app/cli/report_command.h"
-#include "app/cli/structure_commands.h"
+#include "base/call_trace.h"
+#include "programs/faultbk-cli/cli_arguments.h"
+#include "programs/faultbk-cli/cli_ui_services.h"
+#include "programs/faultbk-cli/command_refused.h"
+#include "programs/faultbk-cli/copy_commands.h"
+#include "programs/faultbk-cli/defect_commands.h"
+#include "programs/faultbk-cli/report_command.h"
+#include "programs/faultbk-cli/structure_commands.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
 #include "app/startup.h"

@@ -1,7 +1,7 @@
-#include "app/base/debug_log.h"
+#include "base/debug_log.h"
 
-#include "app/base/call_trace.h"
-#include "app/base/clock.h"
+#include "base/call_trace.h"
+#include "base/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // controls would put them: a field is changed only through a control the editor
 // shows for it and lets this user change, a list field only to an entry of its list.
 
-#include "app/cli/cli_arguments.h"
+#include "programs/faultbk-cli/cli_arguments.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "app/cli/field_assignments.h"
+#include "programs/faultbk-cli/field_assignments.h"
 
-#include "app/base/call_trace.h"
-#include "app/cli/command_refused.h"
+#include "base/call_trace.h"
+#include "programs/faultbk-cli/command_refused.h"
 #include "data/engine.h"
 #include "defects/defect_edit.h"
 #include "defects/defect_fields.h"

@@ -7,7 +7,7 @@
 // texts that are no value of their field (ConversionError) pass as they are. The
 // current user (CurrentUserId, UserHasRights) and the preferences must be loaded.
 
-#include "app/cli/field_assignments.h"
+#include "programs/faultbk-cli/field_assignments.h"
 #include "data/defect_key.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/base/clock.h"
+#include "base/clock.h"
 
 namespace {
 std::function<QDateTime()> &clockSource() {

@@ -1,5 +1,5 @@
-#include "app/base/clock.h"
-#include "app/base/debug_log.h"
+#include "base/clock.h"
+#include "base/debug_log.h"
 
 #include <QDir>
 #include <QFile>
