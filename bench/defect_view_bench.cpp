@@ -15,6 +15,8 @@
 #include "data/working_context.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/gui/main_form.h"
+#include "mainwin/session.h"
+#include "security/gui/login_form.h"
 #include "mainwin/query_table_model.h"
 
 #include <QAction>
@@ -29,11 +31,10 @@
 namespace {
 
 
-QAction *MenuItem(TMainForm &form, const char *text) {
-  for (QAction *action : form.findChildren<QAction *>())
-    if (action->text() == QLatin1String(text))
-      return action;
-  std::fprintf(stderr, "no menu item %s\n", text);
+QAction *MenuItem(TMainForm &form, const char *id) {
+  if (QAction *item = form.commandItem(QLatin1String(id)))
+    return item;
+  std::fprintf(stderr, "no menu item %s\n", id);
   std::exit(1);
 }
 
@@ -95,7 +96,8 @@ int main(int argc, char **argv) {
   std::optional<RegistryKey> display = OpenProductKey(QString::fromLatin1(regkey::Display), true);
   display->writeString(QStringLiteral("Last Product"), QString::fromLatin1(bench::Product));
   display->writeString(QStringLiteral("Last Release"), QString::fromLatin1(bench::Release));
-  TMainForm form(dataDirectory);
+  Session session(dataDirectory, LoginWindowPrompt());
+  TMainForm form(session);
   form.SetDefaults();
   form.resize(1280, 900);
   form.show();
@@ -114,9 +116,9 @@ int main(int argc, char **argv) {
               form.defectModel()->rowCount());
 
   TDataGrid *grid = form.gridPanel()->defectGrid();
-  QAction *selectAll = MenuItem(form, "Select &All Items");
-  QAction *deselectAll = MenuItem(form, "Deselect A&ll");
-  QAction *toggleAll = MenuItem(form, "&Toggle All Selections");
+  QAction *selectAll = MenuItem(form, "SelectAllItems");
+  QAction *deselectAll = MenuItem(form, "DeselectAllItems");
+  QAction *toggleAll = MenuItem(form, "ToggleAllItem");
   const double marking = bench::MedianSeconds(
       rounds, [&] { deselectAll->trigger(); }, [&] {
         selectAll->trigger();

@@ -1,9 +1,15 @@
 #pragma once
-// The key of one defect: its product, release, program and number. Every record below
-// a defect carries all four.
+// The keys of a release and of one defect. Every record below a defect carries its
+// product, release, program and number.
 
 #include <QString>
 #include <QVariantList>
+
+struct ReleaseKey {
+  QString product;
+  QString release;
+  bool operator==(const ReleaseKey &) const = default;
+};
 
 struct DefectKey {
   QString product;

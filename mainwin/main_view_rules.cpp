@@ -29,89 +29,148 @@ int Milliseconds(int count, int unitMs) {
 
 }  // namespace
 
-ViewRuleInputs CurrentViewRuleInputs() {
+ViewRuleInputs CurrentViewRuleInputs(MainViewMode mode, int markedRows) {
   TRACE_ROUTINE("bugmain", "CurrentViewRuleInputs");
   ViewRuleInputs in;
+  in.mode = mode;
+  in.markedRows = markedRows;
   in.mapiEnabled = Prefs().mapiServices;
   in.showByRelease = Prefs().showByRelease;
   in.hasRight = [](int position) { return UserHasRights(position); };
   return in;
 }
 
-ViewControlStates ProgramViewStates(const ViewRuleInputs &inputs) {
-  TRACE_ROUTINE("bugmain", "ProgramViewStates");
+ViewControlStates ViewStates(const ViewRuleInputs &inputs) {
+  TRACE_ROUTINE("bugmain", "ViewStates");
   ViewControlStates s;
-  s.mode = MainViewMode::Programs;
-  s.programsItemEnabled = false;
-  s.defectsItemEnabled = true;
-  s.programLabelVisible = false;
-  s.programBoxEnabled = true;
-  s.mailDefect = false;
-  s.defectDetailReport = false;
-  s.addToGroup = false;
-  s.selectionItems = false;
-  s.remoteSubmit = false;
-  s.emailNotifications = inputs.mapiEnabled;
-  s.deleteItem = Granted(inputs, Right::ProgramDelete);
-  s.newItem = Granted(inputs, Right::ProgramCreate);
-  s.moveItem = Granted(inputs, Right::ProgramMove);
-  s.copyItem = Granted(inputs, Right::ProgramCreate);
-  s.newHint = QStringLiteral("New Program");
-  s.editHint = QStringLiteral("Edit Program Information");
-  s.deleteHint = QStringLiteral("Delete Program");
-  s.viewLevelText = QStringLiteral("Viewing Programs");
+  s.mode = inputs.mode;
+  if (inputs.mode == MainViewMode::Programs) {
+    s.programLabelVisible = false;
+    s.programBoxEnabled = true;
+    s.hints = {{QStringLiteral("NewBtn"), QStringLiteral("New Program")},
+               {QStringLiteral("InfoBtn"), QStringLiteral("Edit Program Information")},
+               {QStringLiteral("DeleteBtn"), QStringLiteral("Delete Program")}};
+    s.viewLevelText = QStringLiteral("Viewing Programs");
+  } else {
+    s.programLabelVisible = !inputs.showByRelease;
+    s.programBoxEnabled = !inputs.showByRelease;
+    s.hints = {{QStringLiteral("NewBtn"), QStringLiteral("New Defect")},
+               {QStringLiteral("InfoBtn"), QStringLiteral("Edit Defect Information")},
+               {QStringLiteral("DeleteBtn"), QStringLiteral("Delete Defect")}};
+    s.viewLevelText = QStringLiteral("Viewing Defects");
+  }
   return s;
 }
 
-ViewControlStates DefectViewStates(const ViewRuleInputs &inputs) {
-  TRACE_ROUTINE("bugmain", "DefectViewStates");
-  ViewControlStates s;
-  s.mode = MainViewMode::Defects;
-  s.programsItemEnabled = true;
-  s.defectsItemEnabled = false;
-  s.programLabelVisible = !inputs.showByRelease;
-  s.programBoxEnabled = !inputs.showByRelease;
-  s.mailDefect = inputs.mapiEnabled;
-  s.defectDetailReport = true;
-  s.addToGroup = Granted(inputs, Right::DefectGroups);
-  s.selectionItems = true;
-  s.remoteSubmit = inputs.mapiEnabled;
-  s.emailNotifications = false;
-  s.deleteItem = Granted(inputs, Right::DefectDelete);
-  s.newItem = Granted(inputs, Right::DefectCreate);
-  s.moveItem = Granted(inputs, Right::DefectMove);
-  s.copyItem = true;  // a defect copy asks for no right
-  s.newHint = QStringLiteral("New Defect");
-  s.editHint = QStringLiteral("Edit Defect Information");
-  s.deleteHint = QStringLiteral("Delete Defect");
-  s.viewLevelText = QStringLiteral("Viewing Defects");
-  return s;
+namespace rules {
+
+namespace {
+
+bool Programs(const ViewRuleInputs &in) {
+  return in.mode == MainViewMode::Programs;
 }
 
-MultiRowStates CheckMultiRowStates(int markedRows, const ViewRuleInputs &inputs) {
-  TRACE_ROUTINE("bugmain", "CheckMultiRowStates");
-  MultiRowStates s;
-  const bool oneRow = markedRows <= 1;
-  s.editItem = oneRow;
-  s.newItem = oneRow && Granted(inputs, Right::DefectCreate);
-  s.popupDelete = Granted(inputs, Right::DefectDelete);
-  s.popupMail = inputs.mapiEnabled;
-  s.popupPrint = true;
-  s.popupMove = Granted(inputs, Right::DefectMove);
-  s.popupGroup = Granted(inputs, Right::DefectGroups);
-  s.mailButton = inputs.mapiEnabled;
-  return s;
+bool OneRow(const ViewRuleInputs &in) {
+  return in.markedRows <= 1;
 }
 
-ProgramPopupStates ProgramPopupStatesFor(const ViewRuleInputs &inputs) {
-  TRACE_ROUTINE("bugmain", "ProgramPopupStatesFor");
-  ProgramPopupStates s;
-  s.deleteItem = Granted(inputs, Right::ProgramDelete);
-  s.insertItem = Granted(inputs, Right::ProgramCreate);
-  s.moveItem = Granted(inputs, Right::ProgramMove);
-  s.copyItem = Granted(inputs, Right::ProgramCreate);
-  return s;
+}  // namespace
+
+bool InProgramView(const ViewRuleInputs &in) {
+  return Programs(in);
 }
+
+bool InDefectView(const ViewRuleInputs &in) {
+  return !Programs(in);
+}
+
+bool NewItem(const ViewRuleInputs &in) {
+  return Programs(in) ? Granted(in, Right::ProgramCreate) : OneRow(in) && Granted(in, Right::DefectCreate);
+}
+
+bool EditItem(const ViewRuleInputs &in) {
+  return Programs(in) || OneRow(in);
+}
+
+bool DeleteItem(const ViewRuleInputs &in) {
+  return Granted(in, Programs(in) ? Right::ProgramDelete : Right::DefectDelete);
+}
+
+bool MoveItem(const ViewRuleInputs &in) {
+  return Granted(in, Programs(in) ? Right::ProgramMove : Right::DefectMove);
+}
+
+bool CopyItem(const ViewRuleInputs &in) {
+  // A defect copy asks for no right.
+  return !Programs(in) || Granted(in, Right::ProgramCreate);
+}
+
+bool MailDefect(const ViewRuleInputs &in) {
+  return !Programs(in) && in.mapiEnabled;
+}
+
+bool AddToGroup(const ViewRuleInputs &in) {
+  return !Programs(in) && Granted(in, Right::DefectGroups);
+}
+
+bool RemoteSubmit(const ViewRuleInputs &in) {
+  return !Programs(in) && in.mapiEnabled;
+}
+
+bool EmailNotifications(const ViewRuleInputs &in) {
+  return Programs(in) && in.mapiEnabled;
+}
+
+bool SplitScreen(const ViewRuleInputs &in) {
+  return !in.showByRelease;
+}
+
+bool PopupEditDefect(const ViewRuleInputs &in) {
+  return OneRow(in);
+}
+
+bool PopupInsertDefect(const ViewRuleInputs &in) {
+  return OneRow(in) && Granted(in, Right::DefectCreate);
+}
+
+bool PopupDeleteDefect(const ViewRuleInputs &in) {
+  return Granted(in, Right::DefectDelete);
+}
+
+bool PopupMailDefect(const ViewRuleInputs &in) {
+  return in.mapiEnabled;
+}
+
+bool PopupMoveDefect(const ViewRuleInputs &in) {
+  return Granted(in, Right::DefectMove);
+}
+
+bool PopupGroupDefect(const ViewRuleInputs &in) {
+  return Granted(in, Right::DefectGroups);
+}
+
+bool PopupDeleteProgram(const ViewRuleInputs &in) {
+  return Granted(in, Right::ProgramDelete);
+}
+
+bool PopupCreateProgram(const ViewRuleInputs &in) {
+  return Granted(in, Right::ProgramCreate);
+}
+
+bool PopupMoveProgram(const ViewRuleInputs &in) {
+  return Granted(in, Right::ProgramMove);
+}
+
+bool DropMove(const ViewRuleInputs &in) {
+  return MoveItem(in);
+}
+
+bool DropCopy(const ViewRuleInputs &in) {
+  // Copying makes programs or defects below a program, in both views.
+  return Granted(in, Right::ProgramCreate);
+}
+
+}  // namespace rules
 
 int ProgramRowColorIndex(int scheme, const QString &status, const ReleaseLists &lists) {
   TRACE_ROUTINE("bugmain", "ProgramRowColorIndex");
@@ -208,17 +267,18 @@ int DraggedSplitPos(int pointerY, int defectTop, int clientHeight) {
 
 MainKey MainKeyFor(int key, MainViewMode mode) {
   TRACE_ROUTINE("bugmain", "MainKeyFor");
+  const bool programs = mode == MainViewMode::Programs;
   switch (key) {
   case Qt::Key_Backspace:
   case Qt::Key_Escape:
-    return {mode == MainViewMode::Programs ? MainKeyAction::None : MainKeyAction::ProgramView, true};
+    return {programs ? QString() : QStringLiteral("SummaryBtn"), true};
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    return {mode == MainViewMode::Programs ? MainKeyAction::DefectView : MainKeyAction::EditDefect, true};
+    return {programs ? QStringLiteral("DetailBtn") : QStringLiteral("InfoBtn"), true};
   case Qt::Key_Insert:
-    return {MainKeyAction::NewItem, true};
+    return {QStringLiteral("NewBtn"), true};
   case Qt::Key_Delete:
-    return {MainKeyAction::DeleteItem, true};
+    return {QStringLiteral("DeleteBtn"), true};
   default:
     return {};
   }
@@ -255,13 +315,5 @@ SelectorButtonStates SelectorButtonStatesFor(const SelectorNode &node, const Vie
   s.required = modify;
   s.copy = modify;
   s.popup = access;
-  return s;
-}
-
-DropMenuStates DropMenuStatesFor(MainViewMode mode, const ViewRuleInputs &inputs) {
-  TRACE_ROUTINE("bugmain", "DropMenuStatesFor");
-  DropMenuStates s;
-  s.move = Granted(inputs, mode == MainViewMode::Programs ? Right::ProgramMove : Right::DefectMove);
-  s.copy = Granted(inputs, Right::ProgramCreate);
   return s;
 }

@@ -15,67 +15,65 @@
 enum class MainViewMode { Programs, Defects };
 
 // Features of other parts of the program are marked as not yet there until they are
-// built: their items and buttons are shown disabled whatever else would enable them.
+// built: the selector's buttons for them are shown disabled whatever else would enable
+// them.
 inline constexpr bool Available = true;
 inline constexpr bool NotYet = false;
 
-// What a view's rules depend on.
+// What the rules depend on.
 struct ViewRuleInputs {
+  MainViewMode mode = MainViewMode::Programs;
+  int markedRows = 0;          // marked rows of the defect list
   bool mapiEnabled = false;    // "MAPI Services"
   bool showByRelease = false;  // "Show By Release"
   std::function<bool(int)> hasRight;  // UserHasRights, positions of security/user_rights.h
 };
-// The inputs of this run: its preferences and the signed-in user's rights.
-ViewRuleInputs CurrentViewRuleInputs();
+// The inputs of this run: its preferences and the signed-in user's rights, in this
+// view with this many marked rows.
+ViewRuleInputs CurrentViewRuleInputs(MainViewMode mode = MainViewMode::Programs, int markedRows = 0);
 
-// The state of every control that the view decides.
+// What the view decides besides its commands: the info panel, the program box, the
+// hints of the commands that name the view's items (by command id) and status panel 0.
 struct ViewControlStates {
   MainViewMode mode = MainViewMode::Programs;
-  bool programsItemEnabled = false;  // "&Programs" of the View menu
-  bool defectsItemEnabled = false;   // "&Defects"
   bool programLabelVisible = false;  // ProgramDescLbl
   bool programBoxEnabled = false;    // ProgramList
-  bool mailDefect = false;           // "Mail Defect" button, "&Mail Defect", "Mail Defect to C&ustomers"
-  bool defectDetailReport = false;   // "Defect Detail" of the Print menu
-  bool addToGroup = false;           // "Add to Group" button, "Add Defect to &Group"
-  bool selectionItems = false;       // the four selection items of the Edit menu
-  bool remoteSubmit = false;         // "&Remote Submit" item and button
-  bool emailNotifications = false;   // "Email Notifications" button, program popup "&Notify..."
-  bool newItem = false;              // "New Item" button, "&New Item"
-  bool deleteItem = false;           // "Delete Item" button, "&Delete Current Item"
-  bool moveItem = false;             // "Mo&ve Item"
-  bool copyItem = false;             // "&Copy Item"
-  QString newHint;
-  QString editHint;
-  QString deleteHint;
+  QList<std::pair<QString, QString>> hints;
   QString viewLevelText;  // status panel 0
 };
+ViewControlStates ViewStates(const ViewRuleInputs &inputs);
 
-ViewControlStates ProgramViewStates(const ViewRuleInputs &inputs);
-ViewControlStates DefectViewStates(const ViewRuleInputs &inputs);
-
-// What the number of marked defects decides (CheckMultiRow): editing and creating need
-// no more than one marked row; the rest follows the rights and mail services.
-struct MultiRowStates {
-  bool editItem = false;       // defect popup "&Edit", "&Edit Current Item", the Edit button
-  bool newItem = false;        // "New Item" button, "&New Item"
-  bool popupDelete = false;    // defect popup "&Delete"
-  bool popupMail = false;      // defect popup "&Mail", "Mail to C&ustomers"
-  bool popupPrint = false;     // defect popup "&Print"
-  bool popupMove = false;      // defect popup "Mo&ve"
-  bool popupGroup = false;     // defect popup "&Group"
-  bool mailButton = false;     // "Mail Defect" button, "&Mail Defect"
-};
-MultiRowStates CheckMultiRowStates(int markedRows, const ViewRuleInputs &inputs);
-
-// The program popup's items as it opens.
-struct ProgramPopupStates {
-  bool deleteItem = false;  // "&Delete"
-  bool insertItem = false;  // "&Insert"
-  bool moveItem = false;    // "&Move"
-  bool copyItem = false;    // "&Copy"
-};
-ProgramPopupStates ProgramPopupStatesFor(const ViewRuleInputs &inputs);
+// The rules that enable the commands, each named for what it allows. In the program
+// view New, Edit, Delete, Move and Copy act on programs, in the defect view on the
+// marked defects; editing and creating a defect need no more than one marked row.
+namespace rules {
+bool InProgramView(const ViewRuleInputs &in);
+bool InDefectView(const ViewRuleInputs &in);
+bool NewItem(const ViewRuleInputs &in);     // "New Item" button, "&New Item"
+bool EditItem(const ViewRuleInputs &in);    // "Edit Item" button, "&Edit Current Item"
+bool DeleteItem(const ViewRuleInputs &in);  // "Delete Item" button, "&Delete Current Item"
+bool MoveItem(const ViewRuleInputs &in);    // "Mo&ve Item"
+bool CopyItem(const ViewRuleInputs &in);    // "&Copy Item"
+bool MailDefect(const ViewRuleInputs &in);  // "Mail Defect" button, "&Mail Defect", "Mail Defect to C&ustomers"
+bool AddToGroup(const ViewRuleInputs &in);  // "Add to Group" button, "Add Defect to &Group"
+bool RemoteSubmit(const ViewRuleInputs &in);        // "&Remote Submit" item and button
+bool EmailNotifications(const ViewRuleInputs &in);  // "Email Notifications" button, program popup "&Notify..."
+bool SplitScreen(const ViewRuleInputs &in);         // one list a release keeps split mode off
+// The defect popup, whichever view is shown.
+bool PopupEditDefect(const ViewRuleInputs &in);    // "&Edit"
+bool PopupInsertDefect(const ViewRuleInputs &in);  // "&Insert"
+bool PopupDeleteDefect(const ViewRuleInputs &in);  // "&Delete"
+bool PopupMailDefect(const ViewRuleInputs &in);    // "&Mail", "Mail to C&ustomers"
+bool PopupMoveDefect(const ViewRuleInputs &in);    // "Mo&ve"
+bool PopupGroupDefect(const ViewRuleInputs &in);   // "&Group"
+// The program popup: program rights, not defect rights.
+bool PopupDeleteProgram(const ViewRuleInputs &in);  // "&Delete"
+bool PopupCreateProgram(const ViewRuleInputs &in);  // "&Insert", "&Copy"
+bool PopupMoveProgram(const ViewRuleInputs &in);    // "&Move"
+// The menu of grid rows dropped on a release.
+bool DropMove(const ViewRuleInputs &in);  // "&Move Item"
+bool DropCopy(const ViewRuleInputs &in);  // "&Copy Item"
+}  // namespace rules
 
 // The colour index of a row of the program list: scheme 0 none, 1 by status.
 int ProgramRowColorIndex(int scheme, const QString &status, const ReleaseLists &lists);
@@ -114,10 +112,9 @@ int InitialSplitPos(int clientHeight);
 int DraggedSplitPos(int pointerY, int defectTop, int clientHeight);
 
 // Keys the main window sees before its controls.
-enum class MainKeyAction { None, ProgramView, DefectView, EditDefect, NewItem, DeleteItem };
 struct MainKey {
-  MainKeyAction action = MainKeyAction::None;
-  bool consumed = false;  // the key does not reach the control, even with no action
+  QString command;        // the id of the command the key runs; empty: none
+  bool consumed = false;  // the key does not reach the control, even with no command
 };
 // key is a Qt::Key value.
 MainKey MainKeyFor(int key, MainViewMode mode);
@@ -155,10 +152,3 @@ struct SelectorButtonStates {
   bool popup = false;  // the tree's popup opens here
 };
 SelectorButtonStates SelectorButtonStatesFor(const SelectorNode &node, const ViewRuleInputs &inputs);
-
-// The items of the menu that opens when grid rows are dropped on a release.
-struct DropMenuStates {
-  bool move = false;  // "&Move Item"
-  bool copy = false;  // "&Copy Item"
-};
-DropMenuStates DropMenuStatesFor(MainViewMode mode, const ViewRuleInputs &inputs);

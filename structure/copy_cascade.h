@@ -36,12 +36,6 @@ namespace db {
 class Database;
 }
 
-struct ReleaseKey {
-  QString product;
-  QString release;
-  bool operator==(const ReleaseKey &) const = default;
-};
-
 // What decides a copied defect's number and where attachment copies are stored.
 struct DefectCopyRules {
   bool renumber = false;  // [Options] RenumberOnCopy: copies take new numbers

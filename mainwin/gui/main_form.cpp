@@ -4,6 +4,7 @@
 #include "base/debug_log.h"
 #include "base/ui_services.h"
 #include "app/display_state.h"
+#include "app/gui/main_icons.h"
 #include "app/gui/help_pages.h"
 #include "app/registry.h"
 #include "app/settings.h"
@@ -12,11 +13,10 @@
 #include "data/engine_errors.h"
 #include "data/statements.h"
 #include "mainwin/gui/grid_panel.h"
-#include "mainwin/gui/main_icons.h"
+#include "mainwin/session.h"
 #include "mainwin/query_table_model.h"
 #include "reports/report_catalogue.h"
-#include "security/gui/login_form.h"
-#include "security/sign_in.h"
+#include "reports/report_run.h"
 #include "security/user_lock.h"
 #include "security/user_rights.h"
 #include "structure/gui/copy_rel_form.h"
@@ -49,8 +49,6 @@
 
 namespace {
 
-// The empty program list that gives the grid its fields before a release is chosen.
-const QString EmptyProgramListSQL = QStringLiteral("Select * From Program Where Product=''  ");
 // The value under Toolbars that keeps the bars' places.
 const QString ToolbarLayoutValue = QStringLiteral("Layout");
 
@@ -87,14 +85,14 @@ private:
 
 }  // namespace
 
-TMainForm::TMainForm(const QString &dataDirectory, QWidget *parent)
-    : QMainWindow(parent), dataDirectory_(QDir(dataDirectory).absolutePath()) {
+TMainForm::TMainForm(Session &session, QWidget *parent)
+    : QMainWindow(parent), session_(session), commands_(MainCommandTable()) {
   TRACE_ROUTINE("bugmain", "TMainForm.Create");
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Faultbook"));
   setWindowIcon(MainIconFor(MainIcon::ViewDefects));
   resize(960, 640);  // the designed size, until the last run's is restored
-  CreateActions();
+  CreateCommandItems();
   CreateControls();
   CreateMenus();
   CreateToolbars();
@@ -108,90 +106,53 @@ TMainForm::TMainForm(const QString &dataDirectory, QWidget *parent)
 TMainForm::~TMainForm() {
   TRACE_ROUTINE("bugmain", "TMainForm.FormDestroy");
   qApp->removeEventFilter(this);
-  if (tablesOpen_)
-    CloseAllTables(sets_);
   InstallWorkingContext(previousContext_);
+}
+
+MainDataSets &TMainForm::dataSets() {
+  return session_.dataSets();
+}
+
+MainDataSets &TMainForm::sets() const {
+  return session_.dataSets();
 }
 
 // ---------------------------------------------------------------------------------
 // Start-up
 
+// The window over the session: the last run's place and lists, the session's tables
+// in the grids.
 void TMainForm::FormCreate() {
   TRACE_ROUTINE("bugmain", "TMainForm.FormCreate");
-  ScopedBusyCursor busy;
   split_ = false;
   gridPanel_->setSplitPos(-1);  // half of the grid area, once the area has its size
   scrollBarAllowance_ = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
-
-  ConfigureBDESettings(dataDirectory_);
-  ApplyRegistryEntries(ReadRegistryEntries());
-  LoadPreferences();
-  // A stored database location may have moved the data directory.
-  if (!DataDirectory().isEmpty())
-    dataDirectory_ = QDir(DataDirectory()).absolutePath();
-  programColorScheme_ = Prefs().programColor;
-  defectColorScheme_ = Prefs().defectColor;
-  overdueBold_ = Prefs().overdueBold;
-  if (Prefs().showByRelease) {
-    // The defect list is the release's: one list at a time, and no way back to two.
+  ApplyRegistryEntries(session_.lastRun());
+  programSort_ = session_.programSort();
+  defectSort_ = session_.defectSort();
+  colors_ = {Prefs().programColor, Prefs().defectColor, Prefs().overdueBold};
+  // The defect list is the release's: one list at a time, and no way back to two.
+  if (Prefs().showByRelease)
     split_ = false;
-    SetActionEnabled(splitBtn_, false);
-  }
-
-  // Help is the pages shipped beside the program, when they are there.
-  if (!HelpPageExists(QStringLiteral("contents.html")))
-    unavailable_.insert(helpBtn_);
-  if (!HelpPageExists(QStringLiteral("index.html")))
-    unavailable_.insert(helpIndexItem_);
-  SetActionEnabled(helpBtn_, true);
-  SetActionEnabled(helpIndexItem_, true);
-
-  QDir().mkpath(Prefs().attachmentLocation);
-  QDir::setCurrent(dataDirectory_);
-
-  try {
-    std::shared_ptr<db::Database> database = db::Database::open(dataDirectory_);
-    tablesOpen_ = true;  // closing copes with data sets that never opened
-    OpenAllTables(sets_, database);
-    // A stored column sort the lists no longer have is forgotten, so they still open.
-    if (!defectSort_.field.isEmpty() && !IsListSortField(database, ListKind::Defect, defectSort_.field))
-      defectSort_ = {};
-    if (!programSort_.field.isEmpty() && !IsListSortField(database, ListKind::Program, programSort_.field))
-      programSort_ = {};
-  } catch (const db::EngineError &error) {
-    Ui().error(QStringLiteral("An error occurred while opening the Faultbook data files:\r\n\r\n") + error.text());
-    SetStartupFailed();
-    return;
-  }
-
-  const LoginPrompt login = [this](LoginAttempts &attempts, const QString &userId) {
-    TLoginForm form(attempts, userId, this);
-    form.exec();
-  };
-  if (!SignInUser(*sets_.SecurityTbl, *sets_.UserLockTbl, dataDirectory_, login))
+  UpdateCommandStates();
+  if (StartupFailed())
     return;
 
-  DebugLog(QStringLiteral("Init main program query."));
-  OpenQry(*sets_.ProgramQry, EmptyProgramListSQL);
-  programModel_->setQuery(sets_.ProgramQry.get());
-  defectModel_->setQuery(sets_.DefectQry.get());
-
-  FillCustomLists();
-  copyRelForm_ = new TCopyRelForm(sets_.database, this);
-  releaseForm_ = new TReleaseForm(*sets_.ReleaseTbl, *copyRelForm_, [this] { ApplyFilter(CurViewFilter()); }, this);
+  programModel_->setQuery(sets().ProgramQry.get());
+  defectModel_->setQuery(sets().DefectQry.get());
+  copyRelForm_ = &TCopyRelForm::ForWindow(*this, sets().database);
+  releaseForm_ = new TReleaseForm(*sets().ReleaseTbl, *copyRelForm_, [this] { ApplyFilter(CurViewFilter()); }, this);
 
   DebugLog(QStringLiteral("Show main form."));
   setMinimumSize(570, 230);
   SetDefectGridColumnWidths();
   SetGridColumnSorting();
   RestoreToolbarLayout();
-  ShowReleasesPanel(barReleasesItem_->isChecked());
+  ShowReleasesPanel(showReleasesPanel_);
 }
 
 void TMainForm::ApplyRegistryEntries(const RegistryEntries &entries) {
   TRACE_ROUTINE("bugmain", "TMainForm.ApplyRegistryEntries");
-  if (!entries.userId.isEmpty())
-    SetCurrentUserId(entries.userId);
   lastProduct_ = entries.lastProduct;
   lastRelease_ = entries.lastRelease;
   lastProgram_ = entries.lastProgram;
@@ -206,13 +167,9 @@ void TMainForm::ApplyRegistryEntries(const RegistryEntries &entries) {
     split_ = *entries.splitMode;
   if (entries.splitPos)
     gridPanel_->setSplitPos(*entries.splitPos);
-  barReleasesItem_->setChecked(entries.showReleaseSelector.value_or(true));
+  showReleasesPanel_ = entries.showReleaseSelector.value_or(true);
   if (entries.releaseSelectorWidth)
     releaseSelectorWidth_ = *entries.releaseSelectorWidth;
-  if (entries.lastDefectSortField)
-    defectSort_ = {*entries.lastDefectSortField, entries.lastDefectSortAsc.value_or(true)};
-  if (entries.lastProgramSortField)
-    programSort_ = {*entries.lastProgramSortField, entries.lastProgramSortAsc.value_or(true)};
   ApplyColumnWidths(programGrid(), entries.programColumnWidths);
   ApplyColumnWidths(defectGrid(), entries.defectColumnWidths);
 }
@@ -228,7 +185,7 @@ void TMainForm::SetDefaults() {
     DebugLog(QStringLiteral("Applying previous filter, if any."));
     if (lastFilter_.isEmpty()) {
       ApplyFilter({});
-    } else if (sets_.FilterTbl->findKey({CurProduct(), CurRelease(), lastFilter_})) {
+    } else if (sets().FilterTbl->findKey({CurProduct(), CurRelease(), lastFilter_})) {
       ApplyFilter(lastFilter_);
     } else {
       Ui().inform(QStringLiteral("The last view you selected no longer exists.  No view will be applied."));
@@ -242,7 +199,7 @@ void TMainForm::SetDefaults() {
     ActivateMenuBar(false);
     const bool selectorShown = SelectBtnClick();
     ActivateMenuBar(true);
-    if (selectorShown && sets_.ReleaseTbl->isEmpty()) {
+    if (selectorShown && sets().ReleaseTbl->isEmpty()) {
       SetStartupFailed();
       return;
     }
@@ -257,12 +214,11 @@ void TMainForm::SetDefaults() {
   // they are part of the program.
   DebugLog(QStringLiteral("Creating missing reports for this product/release."));
   try {
-    CreateReports(sets_.database, CurProduct(), CurRelease());
+    CreateReports(sets().database, CurProduct(), CurRelease());
   } catch (const db::EngineError &error) {
     // A busy catalogue is filled at the next start; the reports print with the defaults meanwhile.
     ShowEngineError(error);
   }
-  SetReportDefaults();
   UpdateMRUMenu();
 
   // SplitBtnClick toggles the flag it is given.
@@ -289,7 +245,7 @@ void TMainForm::FormShow() {
   if (StartupFailed())
     return;
   if (Prefs().defectsOnStartup && !lastProgram_.trimmed().isEmpty() &&
-      ProgramInQuery(*sets_.ProgramQry, CurProduct(), CurRelease(), lastProgram_)) {
+      ProgramInQuery(*sets().ProgramQry, CurProduct(), CurRelease(), lastProgram_)) {
     ReloadLists(true, false);
     DetailBtnClick();
   } else {
@@ -328,7 +284,7 @@ void TMainForm::changeEvent(QEvent *event) {
 void TMainForm::closeEvent(QCloseEvent *event) {
   TRACE_ROUTINE("bugmain", "TMainForm.FormClose");
   event->accept();
-  if (StartupFailed() || !tablesOpen_)
+  if (StartupFailed() || !session_.tablesOpen())
     return;
   FormClose();
 }
@@ -343,12 +299,11 @@ void TMainForm::FormClose() {
   hide();
   for (QTimer *timer : {msgTimer_, rcvTimer_, postTimer_, refreshTimer_})
     timer->stop();
-  ReleaseUserLock(*sets_.UserLockTbl);
+  ReleaseUserLock(*sets().UserLockTbl);
   SaveDisplayState(state);
   if (std::optional<RegistryKey> key = OpenProductKey(QString::fromLatin1(regkey::Toolbars), true))
     key->writeString(ToolbarLayoutValue, QString::fromLatin1(toolbarLayout.toBase64()));
-  CloseAllTables(sets_);
-  tablesOpen_ = false;
+  session_.Close();
   DebugLog(QStringLiteral("Closing diagnostic logging file."));
   CloseDebugLogFile();
 }
@@ -389,27 +344,12 @@ void TMainForm::RestoreToolbarLayout() {
 
 void TMainForm::ApplyViewStates(const ViewControlStates &s) {
   TRACE_ROUTINE("bugmain", "TMainForm.ApplyViewStates");
-  SetActionEnabled(viewProgramsItem_, s.programsItemEnabled);
-  SetActionEnabled(viewDefectsItem_, s.defectsItemEnabled);
   programList_->setEnabled(s.programBoxEnabled);
-  SetActionEnabled(mailBtn_, s.mailDefect);
-  SetActionEnabled(mailCustomersItem_, s.mailDefect);
-  SetActionEnabled(defectDetailItem_, s.defectDetailReport);
-  SetActionEnabled(addToGroupBtn_, s.addToGroup);
-  for (QAction *item : selectionItems_)
-    SetActionEnabled(item, s.selectionItems);
-  SetActionEnabled(remoteSubmitBtn_, s.remoteSubmit);
-  SetActionEnabled(notifyBtn_, s.emailNotifications);
-  SetActionEnabled(popProgNotify_, s.emailNotifications);
-  SetActionEnabled(newBtn_, s.newItem);
-  SetActionEnabled(deleteBtn_, s.deleteItem);
-  SetActionEnabled(moveItem_, s.moveItem);
-  SetActionEnabled(copyItem_, s.copyItem);
-  newBtn_->setToolTip(s.newHint);
-  infoBtn_->setToolTip(s.editHint);
-  deleteBtn_->setToolTip(s.deleteHint);
+  for (const auto &[id, hint] : s.hints)
+    commandItem(id)->setToolTip(hint);
   statusPanels_[0]->setText(s.viewLevelText);
   SetInfoPanel(s);
+  UpdateCommandStates();
 }
 
 void TMainForm::SetInfoPanel(const ViewControlStates &s) {
@@ -429,10 +369,9 @@ void TMainForm::SetSummaryMode() {
   if (StartupFailed())
     return;
   mode_ = MainViewMode::Programs;
-  summaryBtn_->setChecked(true);
+  commandItem(QStringLiteral("SummaryBtn"))->setChecked(true);
   gridPanel_->bringToFront(mode_);
-  ApplyViewStates(ProgramViewStates(CurrentViewRuleInputs()));
-  CheckMultiRow();
+  ApplyViewStates(ViewStates(RuleInputs()));
   SetProgramColumnMenu();
   UpdateStatusBar();
   if (isVisible())
@@ -446,12 +385,12 @@ void TMainForm::SetDetailMode() {
   // The program whose defects are shown, before the view change moves anything.
   const QString program = CurProgram();
   mode_ = MainViewMode::Defects;
-  detailBtn_->setChecked(true);
+  commandItem(QStringLiteral("DetailBtn"))->setChecked(true);
   gridPanel_->bringToFront(mode_);
-  ApplyViewStates(DefectViewStates(CurrentViewRuleInputs()));
+  ApplyViewStates(ViewStates(RuleInputs()));
   if (!Prefs().showByRelease)
     programDescLbl_->setText(program + QStringLiteral(" - ") +
-                             ProgramDescription(*sets_.ProgramTbl, CurProduct(), CurRelease(), program));
+                             ProgramDescription(*sets().ProgramTbl, CurProduct(), CurRelease(), program));
   SetDefectColumnMenu();
   SetDefectGridColumnWidths();
   SelectProgramInBox(program);
@@ -474,11 +413,11 @@ void TMainForm::DetailBtnClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.DetailBtnClick");
   if (StartupFailed())
     return;
-  const QString program = CurrentText(sets_.ProgramQry.get(), QStringLiteral("Program"));
-  if (!sets_.ProgramTbl->findKey({CurProduct(), CurRelease(), program})) {
+  const QString program = CurrentText(sets().ProgramQry.get(), QStringLiteral("Program"));
+  if (!sets().ProgramTbl->findKey({CurProduct(), CurRelease(), program})) {
     Ui().inform(QStringLiteral("A program has not been selected."));
-    summaryBtn_->setChecked(mode_ == MainViewMode::Programs);
-    detailBtn_->setChecked(mode_ == MainViewMode::Defects);
+    commandItem(QStringLiteral("SummaryBtn"))->setChecked(mode_ == MainViewMode::Programs);
+    commandItem(QStringLiteral("DetailBtn"))->setChecked(mode_ == MainViewMode::Defects);
     return;
   }
   SetDetailMode();
@@ -489,21 +428,21 @@ void TMainForm::DetailBtnClick() {
 void TMainForm::OpenDefectList() {
   TRACE_ROUTINE("bugmain", "TMainForm.OpenDefectList");
   const QString program =
-      Prefs().showByRelease ? QString() : CurrentText(sets_.ProgramQry.get(), QStringLiteral("Program"));
-  sets_.DefectQry->close();
-  OpenQry(*sets_.DefectQry, MakeSQL(sets_.database, ListKind::Defect, CurProduct(), CurRelease(), program, {}));
+      Prefs().showByRelease ? QString() : CurrentText(sets().ProgramQry.get(), QStringLiteral("Program"));
+  sets().DefectQry->close();
+  OpenQry(*sets().DefectQry, MakeSQL(sets().database, ListKind::Defect, CurProduct(), CurRelease(), program, {}));
   ReloadLists(false, true);
 }
 
 void TMainForm::RefreshCurrentDisplay() {
   TRACE_ROUTINE("bugmain", "TMainForm.RefreshCurrentDisplay");
-  if (!tablesOpen_ || StartupFailed())
+  if (!session_.tablesOpen() || StartupFailed())
     return;
   DisplayedLists shown;
   shown.programList = mode_ == MainViewMode::Programs;
   shown.defectList = mode_ == MainViewMode::Defects || split_;
   shown.freezeProgramGrid = [this](bool frozen) { programGrid()->setUpdatesEnabled(!frozen); };
-  ::RefreshCurrentDisplay(sets_, shown);
+  ::RefreshCurrentDisplay(sets(), shown);
   ReloadLists(shown.programList, shown.defectList);
 }
 
@@ -529,28 +468,28 @@ void TMainForm::ReloadLists(bool program, bool defect) {
   }
   syncingRows_ = false;
   if (program)
-    SelectProgramInBox(CurrentText(sets_.ProgramQry.get(), QStringLiteral("Program")));
+    SelectProgramInBox(CurrentText(sets().ProgramQry.get(), QStringLiteral("Program")));
   UpdateStatusBarItemCount();
   ResizeGrids();
 }
 
 void TMainForm::ProgramRowChanged(int row) {
   TRACE_ROUTINE("bugmain", "TMainForm.ProgramRowChanged");
-  if (syncingRows_ || row < 0 || !sets_.ProgramQry || !sets_.ProgramQry->isOpen())
+  if (syncingRows_ || row < 0 || !sets().ProgramQry || !sets().ProgramQry->isOpen())
     return;
-  sets_.ProgramQry->moveTo(row);
-  SelectProgramInBox(CurrentText(sets_.ProgramQry.get(), QStringLiteral("Program")));
+  sets().ProgramQry->moveTo(row);
+  SelectProgramInBox(CurrentText(sets().ProgramQry.get(), QStringLiteral("Program")));
   if (split_ && isVisible())
     OpenDefectList();
 }
 
 void TMainForm::DefectRowChanged(int row) {
   TRACE_ROUTINE("bugmain", "TMainForm.DefectRowChanged");
-  if (syncingRows_ || row < 0 || !sets_.DefectQry || !sets_.DefectQry->isOpen())
+  if (syncingRows_ || row < 0 || !sets().DefectQry || !sets().DefectQry->isOpen())
     return;
-  sets_.DefectQry->moveTo(row);
+  sets().DefectQry->moveTo(row);
   if (Prefs().showByRelease)
-    SelectProgramInBox(CurrentText(sets_.DefectQry.get(), QStringLiteral("Program")));
+    SelectProgramInBox(CurrentText(sets().DefectQry.get(), QStringLiteral("Program")));
 }
 
 // ---------------------------------------------------------------------------------
@@ -558,17 +497,17 @@ void TMainForm::DefectRowChanged(int row) {
 
 void TMainForm::UpdateStatusBar() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateStatusBar");
-  const bool programOpen = sets_.ProgramQry && sets_.ProgramQry->isOpen();
-  const bool defectOpen = sets_.DefectQry && sets_.DefectQry->isOpen();
+  const bool programOpen = sets().ProgramQry && sets().ProgramQry->isOpen();
+  const bool defectOpen = sets().DefectQry && sets().DefectQry->isOpen();
   if (const std::optional<QString> text =
-          ColorViewStatusText(mode_, programOpen, defectOpen, programColorScheme_, defectColorScheme_))
+          ColorViewStatusText(mode_, programOpen, defectOpen, colors_.programScheme, colors_.defectScheme))
     statusPanels_[1]->setText(*text);
   UpdateStatusBarItemCount();
 }
 
 void TMainForm::UpdateStatusBarItemCount() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateStatusBarItemCount");
-  statusPanels_[3]->setText(ItemCountStatusText(mode_, RowCount(sets_.ProgramQry.get()), RowCount(sets_.DefectQry.get())));
+  statusPanels_[3]->setText(ItemCountStatusText(mode_, RowCount(sets().ProgramQry.get()), RowCount(sets().DefectQry.get())));
 }
 
 QString TMainForm::statusPanelText(int panel) const {
@@ -583,7 +522,7 @@ void TMainForm::ApplyFilter(const QString &name) {
   ScopedBusyCursor busy;
   statusPanels_[2]->setText(name);
   if (!name.isEmpty()) {
-    if (sets_.FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
+    if (sets().FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
       filterList_->setCurrentIndex(filterList_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
       WriteLastFilter(name);
     }
@@ -605,7 +544,7 @@ void TMainForm::FilterListClick(int index) {
   if (name == QStringLiteral("(none)")) {
     ClearGridColumnSort();
     ApplyFilter({});
-  } else if (sets_.FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
+  } else if (sets().FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
     ClearGridColumnSort();
     ApplyFilter(name);
   } else {
@@ -618,7 +557,7 @@ void TMainForm::ProgramListClick(int index) {
   if (StartupFailed())
     return;
   const QString name = programList_->itemText(index);
-  if (ProgramInQuery(*sets_.ProgramQry, CurProduct(), CurRelease(), name)) {
+  if (ProgramInQuery(*sets().ProgramQry, CurProduct(), CurRelease(), name)) {
     ReloadLists(true, false);
     DetailBtnClick();
   } else {
@@ -633,17 +572,18 @@ void TMainForm::SelectProgramInBox(const QString &program) {
 void TMainForm::UpdateProgramBox() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateProgramBox");
   QStringList programs;
-  UpdateProgramList(sets_.database, CurProduct(), CurRelease(), programs);
+  UpdateProgramList(sets().database, CurProduct(), CurRelease(), programs);
   programs.sort(Qt::CaseInsensitive);
   programList_->clear();
   programList_->addItems(programs);
+  SelectProgramInBox(CurProgram());
 }
 
 void TMainForm::UpdateFilterBox() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateFilterBox");
   const QString shown = filterList_->currentText();
   QStringList views;
-  UpdateFilterList(sets_.database, views, shown);
+  UpdateFilterList(sets().database, views, shown);
   // "(none)" stays first; the views follow in order.
   if (views.size() > 1) {
     QStringList named = views.mid(1);
@@ -658,11 +598,62 @@ void TMainForm::UpdateFilterBox() {
 }
 
 // ---------------------------------------------------------------------------------
+// What the commands show
+
+void TMainForm::ShowProgram(const QString &product, const QString &release, const QString &program) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ShowProgram");
+  OpenQry(*sets().ProgramQry, sets().ProgramQry->sql());
+  ProgramInQuery(*sets().ProgramQry, product, release, program);
+  ReloadLists(true, false);
+  if (split_)
+    OpenDefectList();
+}
+
+std::optional<DefectKey> TMainForm::StepDefect(int step) {
+  TRACE_ROUTINE("bugmain", "TMainForm.StepDefect");
+  db::Query &list = *sets().DefectQry;
+  const int rows = list.isOpen() ? list.recordCount() : 0;
+  if (rows == 0)
+    return std::nullopt;
+  ClearMarks();
+  const int row = qBound(0, list.recordNumber() + step, rows - 1);
+  list.moveTo(row);
+  defectGrid()->setCurrentIndex(defectModel_->index(row, defectGrid()->currentIndex().column()));
+  return DefectKey{list.asString(QStringLiteral("Product")), list.asString(QStringLiteral("Release")),
+                   list.asString(QStringLiteral("Program")), list.asInteger(QStringLiteral("Defect"))};
+}
+
+void TMainForm::ShowSavedDefect(const DefectKey &saved) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ShowSavedDefect");
+  RefreshCurrentDisplay();
+  if (sets().DefectQry->isOpen() &&
+      sets().DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), KeyValues(saved)))
+    ReloadLists(false, true);
+}
+
+QString TMainForm::DefectListSql() const {
+  const db::Query *query = defectModel_->query();
+  return query ? query->sql() : QString();
+}
+
+QList<ReportViewColumn> TMainForm::DefectListColumns() const {
+  // The columns after the mark columns, as wide as they are on the screen.
+  QList<ReportViewColumn> shown;
+  const QList<GridColumn> &columns = defectModel_->columns();
+  const double unitsPerPixel = 300.0 / defectGrid()->logicalDpiX();
+  for (int column = 2; column < columns.size(); ++column) {
+    const int width = defectGrid()->isColumnHidden(column) ? 0 : defectGrid()->columnWidth(column);
+    shown.append({columns[column].field, columns[column].title, int(width * unitsPerPixel)});
+  }
+  return shown;
+}
+
+// ---------------------------------------------------------------------------------
 // The working context
 
 db::Table *TMainForm::ContextReleaseTable() const {
   // The release table's current record is the current product and release.
-  return tablesOpen_ ? sets_.ReleaseTbl.get() : nullptr;
+  return session_.tablesOpen() ? sets().ReleaseTbl.get() : nullptr;
 }
 
 bool TMainForm::ChangeRelease(const QString &product, const QString &release, const QString &oldProduct,
@@ -708,9 +699,12 @@ bool TMainForm::ChangeRelease(const QString &product, const QString &release, co
   }
   DebugLog(QStringLiteral("ChangeRelease - set ProgramList index"));
   SelectProgramInBox(CurProgram());
-  SetReportDefaults();
   DebugLog(QStringLiteral("Exiting ChangeRelease function."));
   return true;
+}
+
+bool TMainForm::ChangeRelease(const QString &product, const QString &release) {
+  return ChangeRelease(product, release, {}, {});
 }
 
 void TMainForm::ChangeRelDesc(const QString &product, const QString &release, const QString &description) {
@@ -727,13 +721,13 @@ QString TMainForm::curRelease() const {
 }
 
 QString TMainForm::curProgram() const {
-  if (Prefs().showByRelease && mode_ == MainViewMode::Defects && RowCount(sets_.DefectQry.get()) > 0)
-    return CurrentText(sets_.DefectQry.get(), QStringLiteral("Program"));
-  return CurrentText(sets_.ProgramQry.get(), QStringLiteral("Program"));
+  if (Prefs().showByRelease && mode_ == MainViewMode::Defects && RowCount(sets().DefectQry.get()) > 0)
+    return CurrentText(sets().DefectQry.get(), QStringLiteral("Program"));
+  return CurrentText(sets().ProgramQry.get(), QStringLiteral("Program"));
 }
 
 QString TMainForm::curDefect() const {
-  return CurrentText(sets_.DefectQry.get(), QStringLiteral("Defect"));
+  return CurrentText(sets().DefectQry.get(), QStringLiteral("Defect"));
 }
 
 QString TMainForm::curViewFilter() const {
@@ -772,9 +766,10 @@ void TMainForm::SplitBtnClick() {
   if (StartupFailed())
     return;
   split_ = !split_;
-  splitBtn_->setChecked(split_);
-  splitBtn_->setIcon(MainIconFor(split_ ? MainIcon::ZoomBrowser : MainIcon::SplitBrowser));
-  splitBtn_->setToolTip(split_ ? QStringLiteral("Zoom Browser") : QStringLiteral("Split Browser"));
+  QAction *splitItem = commandItem(QStringLiteral("SplitBtn"));
+  splitItem->setChecked(split_);
+  splitItem->setIcon(MainIconFor(split_ ? MainIcon::ZoomBrowser : MainIcon::SplitBrowser));
+  splitItem->setToolTip(split_ ? QStringLiteral("Zoom Browser") : QStringLiteral("Split Browser"));
   gridPanel_->setSplit(split_);
   // In split mode only the focused list shows its selection.
   for (QTableView *grid : {programGrid(), defectGrid()}) {
@@ -789,7 +784,7 @@ void TMainForm::SplitBtnClick() {
   }
   if (split_) {
     ResizeGrids();
-    if (tablesOpen_)
+    if (session_.tablesOpen())
       OpenDefectList();
   } else {
     gridPanel_->bringToFront(mode_);
@@ -864,24 +859,36 @@ void TMainForm::FocusGrid() {
 
 void TMainForm::ActivateMenuBar(bool enabled) {
   TRACE_ROUTINE("bugmain", "TMainForm.ActivateMenuBar");
-  for (QMenu *menu : topMenus_)
-    menu->menuAction()->setEnabled(enabled);
+  for (QAction *menu : menuBar()->actions())
+    menu->setEnabled(enabled);
 }
 
 // ---------------------------------------------------------------------------------
 // Toolbars and the release panel
 
-void TMainForm::UpdateToolbarItems(QMenu *) {
+QList<std::pair<QString, QWidget *>> TMainForm::Bars() const {
+  return {{QStringLiteral("BarMainItem"), toolbarMain_},
+          {QStringLiteral("BarProgramsItem"), toolbarSelProg_},
+          {QStringLiteral("BarFiltersItem"), toolbarSelFilter_},
+          {QStringLiteral("BarReleasesItem"), toolWinReleaseSel_}};
+}
+
+void TMainForm::UpdateToolbarItems() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateToolbarItems");
-  const std::pair<QWidget *, QList<QAction *>> bars[] = {
-      {toolbarMain_, {barMainItem_, popMainItem_}},
-      {toolbarSelProg_, {barProgramsItem_, popProgramsItem_}},
-      {toolbarSelFilter_, {barFiltersItem_, popFiltersItem_}},
-      {toolWinReleaseSel_, {barReleasesItem_, popReleasesItem_}},
-  };
-  for (const auto &[bar, items] : bars)
-    for (QAction *item : items)
-      item->setChecked(!bar->isHidden());
+  for (const auto &[id, bar] : Bars())
+    commandItem(id)->setChecked(!bar->isHidden());
+}
+
+void TMainForm::ToggleBar(const QString &itemId) {
+  TRACE_ROUTINE("bugmain", "TMainForm.ToggleBar");
+  for (const auto &[id, bar] : Bars()) {
+    if (id != itemId)
+      continue;
+    if (bar == toolWinReleaseSel_)
+      ShowReleasesPanel(bar->isHidden());
+    else
+      bar->setVisible(bar->isHidden());
+  }
 }
 
 void TMainForm::RestoreAllToolbars() {
@@ -890,14 +897,6 @@ void TMainForm::RestoreAllToolbars() {
   toolbarSelProg_->setVisible(true);
   toolbarSelFilter_->setVisible(true);
   ShowReleasesPanel(true);
-}
-
-QMenu *TMainForm::createPopupMenu() {
-  TRACE_ROUTINE("bugmain", "TMainForm.CreatePopupMenu");
-  // The window frees the menu after use; its items are the window's.
-  QMenu *menu = BuildToolbarPopup(false);
-  UpdateToolbarItems(menu);
-  return menu;
 }
 
 // ---------------------------------------------------------------------------------
@@ -918,8 +917,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (!action.consumed)
       break;
     event->accept();
-    if (event->type() == QEvent::KeyPress)
-      KeyAction(action.action);
+    if (event->type() == QEvent::KeyPress && !action.command.isEmpty())
+      RunCommand(action.command);
     return true;
   }
   case QEvent::MouseMove:
@@ -942,29 +941,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     break;
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-void TMainForm::KeyAction(MainKeyAction action) {
-  TRACE_ROUTINE("bugmain", "TMainForm.KeyAction");
-  switch (action) {
-  case MainKeyAction::None:
-    break;
-  case MainKeyAction::ProgramView:
-    SummaryBtnClick();
-    break;
-  case MainKeyAction::DefectView:
-    DetailBtnClick();
-    break;
-  case MainKeyAction::EditDefect:
-    infoBtn_->trigger();
-    break;
-  case MainKeyAction::NewItem:
-    newBtn_->trigger();
-    break;
-  case MainKeyAction::DeleteItem:
-    deleteBtn_->trigger();
-    break;
-  }
 }
 
 // ---------------------------------------------------------------------------------

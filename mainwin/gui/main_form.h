@@ -1,9 +1,13 @@
 #pragma once
 // TMainForm, the one main window: the release panel, the program and defect lists, the
-// menus, the three toolbars, the status bar and the four timers. It owns the main
-// tables and queries and is the working context every other window reads. The rules
-// it follows live in main_view_rules.h; this class puts them on the screen.
+// menus, the three toolbars, the status bar and the four timers. It shows the session
+// start-up made (mainwin/session.h), is the working context every other window reads,
+// and is the context its commands act in. Its menus, toolbar and popups are laid out
+// from the command table (app/gui/command_table.h), whose rows the subsystems' window
+// libraries give; it knows no command of theirs. The rules it follows live in
+// main_view_rules.h; this class puts them on the screen.
 
+#include "app/gui/command_table.h"
 #include "data/main_data_sets.h"
 #include "data/release_lists.h"
 #include "data/working_context.h"
@@ -11,17 +15,15 @@
 #include "mainwin/grid_columns.h"
 #include "mainwin/grid_marks.h"
 #include "mainwin/main_view_rules.h"
-#include "reports/report_options.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QMap>
 #include <QPersistentModelIndex>
-#include <QSet>
 
 #include <optional>
 
 class QAction;
-class QActionGroup;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -31,10 +33,9 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-struct ReportRun;
 class QueryTableModel;
+class Session;
 class TCopyRelForm;
-struct ReleaseKey;
 class TDataGrid;
 class TReleaseForm;
 class TGridPanel;
@@ -42,14 +43,13 @@ struct GridRowStyle;
 struct DisplayState;
 struct RegistryEntries;
 
-class TMainForm : public QMainWindow, public WorkingContext {
+class TMainForm : public QMainWindow, public WorkingContext, public CommandContext {
   Q_OBJECT
 public:
-  // Builds the window and runs the start-up of the main window on the data directory
-  // found by the program block: engine settings, registry and preferences, the tables,
-  // the sign-in. A fatal step sets StartupFailed and the window ends the run when it
-  // is next shown or activated.
-  explicit TMainForm(const QString &dataDirectory, QWidget *parent = nullptr);
+  // Builds the window over a session that start-up made and that outlives it. A session
+  // whose start failed (StartupFailed) gives a window that ends the run when it is next
+  // shown or activated.
+  explicit TMainForm(Session &session, QWidget *parent = nullptr);
   ~TMainForm() override;
 
   // Restores the last product, release and view, the split and the timers.
@@ -58,25 +58,34 @@ public:
   // Operations other windows call.
   void SetSummaryMode();
   void SetDetailMode();
-  void SummaryBtnClick();
-  void DetailBtnClick();
-  void ApplyFilter(const QString &name);
-  void UpdateStatusBar();
+  void SummaryBtnClick() override;
+  void DetailBtnClick() override;
+  void ApplyFilter(const QString &name) override;
+  void UpdateStatusBar() override;
   void UpdateStatusBarItemCount();
   void ResizeGrids();
   void SplitBtnClick();
-  void FocusGrid();
+  void FocusGrid() override;
   void ActivateMenuBar(bool enabled);
   // The product/release selector; false while there is none to show.
   bool SelectBtnClick();
   // Makes (product, release) the working context; false when it does not exist.
   bool ChangeRelease(const QString &product, const QString &release, const QString &oldProduct,
                      const QString &oldRelease);
+  bool ChangeRelease(const QString &product, const QString &release) override;
   void ChangeRelDesc(const QString &product, const QString &release, const QString &description);
   void ShowReleasesPanel(bool show);
   // Re-reads the lists shown for the working context.
-  void RefreshCurrentDisplay();
-  void ClearGridColumnSort();
+  void RefreshCurrentDisplay() override;
+  void ClearGridColumnSort() override;
+  void UpdateFilterBox() override;
+  void UpdateProgramBox() override;
+
+  // Runs the command of that id when its rule enables it now; what the keys, the
+  // double-clicks and the items do.
+  void RunCommand(const QString &id);
+  // The item of a command, for tests and the window's own parts.
+  QAction *commandItem(const QString &id) const { return items_.value(id); }
 
   // WorkingContext
   QString curProduct() const override;
@@ -89,12 +98,27 @@ public:
   bool showByRelease() const override;
   qint64 minimumNewDefectNumber() const override;
 
+  // CommandContext
+  QWidget *parentWindow() override { return this; }
+  const WorkingContext &context() const override { return *this; }
+  MainDataSets &dataSets() override;
+  MainViewMode mode() const override { return mode_; }
+  QList<DefectKey> MarkedDefects() const override;
+  int MarkedDefectRows() const override;
+  void ClearMarks() override;
+  std::optional<ReleaseKey> DropTarget() const override { return dropTarget_; }
+  void ShowProgram(const QString &product, const QString &release, const QString &program) override;
+  std::optional<DefectKey> StepDefect(int step) override;
+  void ShowSavedDefect(const DefectKey &saved) override;
+  ListColors listColors() const override { return colors_; }
+  void SetListColors(const ListColors &colors) override;
+  QString DefectListSql() const override;
+  QList<ReportViewColumn> DefectListColumns() const override;
+
   // What the window shows, for the program's other windows and for tests.
-  MainViewMode mode() const { return mode_; }
   bool splitMode() const;
   int splitPos() const;
   QString statusPanelText(int panel) const;
-  MainDataSets &dataSets() { return sets_; }
   TGridPanel *gridPanel() const { return gridPanel_; }
   QTableView *programGrid() const;
   QTableView *defectGrid() const;
@@ -123,15 +147,25 @@ private:
   void RestoreToolbarLayout();
   DisplayState CurrentDisplayState() const;
 
-  // Building the window.
+  // Building the window: the controls, then the items of the command table laid out in
+  // the menus, the toolbars and the popups.
   void CreateControls();
-  void CreateActions();
+  void CreateCommandItems();
   void CreateMenus();
   void CreateToolbars();
   void CreateStatusBar();
   void CreateTimers();
-  QAction *NewAction(const QString &caption, bool available, const QKeySequence &shortcut = {});
-  void SetActionEnabled(QAction *action, bool enabled);
+  // A menu or popup filled with the rows placed there, in their order.
+  void FillMenu(QMenu *menu, const QString &path);
+  QMenu *BuildPopup(const QString &name);
+  // The window's own commands: the two views, split mode, finding, marking, the
+  // recent releases, the bars, help and leaving.
+  static void AddMainWindowCommands(CommandTable &table);
+  // The window's own rows and those of every subsystem.
+  static CommandTable MainCommandTable();
+  // Enables each command by its rule for the view and marks as they are now.
+  void UpdateCommandStates();
+  ViewRuleInputs RuleInputs() const;
   void ApplyViewStates(const ViewControlStates &states);
   void SetInfoPanel(const ViewControlStates &states);
 
@@ -141,20 +175,14 @@ private:
   void DefectRowChanged(int row);
   void OpenDefectList();
   void SelectProgramInBox(const QString &program);
-  void UpdateProgramBox();
-  void UpdateFilterBox();
   void ProgramListClick(int index);
   void FilterListClick(int index);
   void FitGridWidth(QTableView *grid);
   void ApplyColumnWidths(QTableView *grid, const QMap<int, int> &widths);
   QList<int> ColumnWidths(QTableView *grid) const;
-  int MarkedDefectRows() const;
 
   // Grids: columns, sorting, marks and painting.
 public:
-  // The defects a command acts on: the marked ones in list order, else the current
-  // defect; none when the defect list has no current row.
-  QList<DefectKey> MarkedDefects() const;
   // Gives the defect list the marking of "MultiSelect Style" (0 check boxes in the "X"
   // column, else Ctrl and Shift) and its mark columns their widths.
   void SetDefectGridColumnWidths();
@@ -187,10 +215,9 @@ private:
   void SetDefectColumnMenu();
   void SetProgramColumnMenu();
   int DefaultGridColumnWidth(TDataGrid *grid, int column) const;
-  void CheckProgramPopup();
   void ToggleSelectionClick();
-  void SelectAllClick(QAction *item);
-  void ToggleAllSelectionsClick();
+  void SetAllMarks(bool marked);
+  void ToggleAllMarks();
   void ReadGridReleaseLists();
   GridRowStyle ProgramRowStyle(int row) const;
   GridRowStyle DefectRowStyle(int row) const;
@@ -201,24 +228,6 @@ private:
   QMenu *defectPopup_ = nullptr;
   ColumnMenu programColumns_;
   ColumnMenu defectColumns_;
-  // The program popup's items.
-  QAction *popViewDefects_ = nullptr;
-  QAction *popProgEdit_ = nullptr;
-  QAction *popProgInsert_ = nullptr;
-  QAction *popProgDelete_ = nullptr;
-  QAction *popProgNotify_ = nullptr;
-  QAction *popProgMove_ = nullptr;
-  QAction *popProgCopy_ = nullptr;
-  // The defect popup's items.
-  QAction *popDefEdit_ = nullptr;
-  QAction *popDefInsert_ = nullptr;
-  QAction *popDefDelete_ = nullptr;
-  QAction *popDefMail_ = nullptr;
-  QAction *popDefMailCustomers_ = nullptr;
-  QAction *popDefPrint_ = nullptr;
-  QAction *popDefMove_ = nullptr;
-  QAction *popDefCopy_ = nullptr;
-  QAction *popDefGroup_ = nullptr;
 
   // Release tree, selector and drops onto a release.
 public:
@@ -245,20 +254,20 @@ private:
   void ReleaseTreeChange(QTreeWidgetItem *current);
   void ProductsAndReleasesClick();
   void RestoreDropSelection();
-  void CreateRecentReleaseItems(QMenu *viewMenu);
+  // The recent releases follow "&Refresh" in the View menu.
+  void CreateRecentReleaseItems();
   void UpdateMRUMenu();
   void ClearMRUMenu();
   void MRUReleaseClick(int slot);
   // The tree's selection before a drag marked a drop target; invalid when none is marked.
   QPersistentModelIndex dropPrevious_;
   bool dropMarked_ = false;
+  // The release rows were dropped on, while its menu is open.
+  std::optional<ReleaseKey> dropTarget_;
   TReleaseForm *releaseForm_ = nullptr;
   TCopyRelForm *copyRelForm_ = nullptr;
-  QAction *dropMoveItem_ = nullptr;  // "&Move Item" of the drop menu
-  QAction *dropCopyItem_ = nullptr;  // "&Copy Item"
   QAction *mruSep_ = nullptr;
   QList<QAction *> mruItems_;  // MRURel0..MRURel4
-  QAction *clearMRUItem_ = nullptr;  // "&Clear MRU List"
 
   // Search and recent releases.
 public:
@@ -277,100 +286,38 @@ public:
 private:
   void FindBtnClick();
   void FindNextClick();
-  void ColorBtnClick();
-  void ChartsBtnClick();
-  // The Print menu's listing report of that code, with its saved options.
-  void PrintReportClick(int code);
-  void PrinterSetupClick();
-  // The report selections from the current release (every value chosen).
-  void SetReportDefaults();
-  // The current product, release, program, marked defects and defect list, for a report.
-  ReportRun CurrentReportRun() const;
-  void FiltersBtnClick();
   SearchState lastSearch_;  // reset for each run: no text, the current release, "Summary"
   QString rememberedProduct_, rememberedRelease_;
-  QAction *findNextItem_ = nullptr;  // "Find Ne&xt"
 
-  // Handlers.
-  void KeyAction(MainKeyAction action);
-  // New and Edit work on programs in the program view and on defects in the defect view.
-  void NewBtnClick();
-  void InfoBtnClick();
-  void EditProgram();
-  void NewDefect();
-  void EditCurrentDefect();
-  void EditDefect(const DefectKey &key, std::optional<DefectKey> reservation);
-  void ResourceMenuClick();
-  void CustomersClick();
-  void ChangePasswordMenuClick();
-  void UserAccessMenuClick();
-  void GroupsMenuClick();
-  // Adds the marked defects (or the current one) to a group the user picks.
-  void AddGroupBtnClick();
-  // Delete Item: the current program in the program view, else the marked defects (or
-  // the current one), each after its question.
-  void DeleteBtnClick();
-  void DeleteCurrentProgram();
-  void DeleteMarkedDefects();
-  // Mo&ve Item: the program command in the program view, the defect command otherwise.
-  // Each picks the target release in the chooser; rows dropped on a release go to it.
-  void MoveItemClick();
-  void PopMoveClick();
-  void PopDefMoveClick();
-  // The "Move Defects" box: true when OK was pressed.
-  bool ConfirmMoveDefect();
-  void MoveProgramTo(const QString &product, const QString &release);
-  void MoveDefectsTo(const QString &product, const QString &release);
-  // Copies: "&Copy Item" runs the program copy in the program view and the defect copy
-  // in the defect view; each picks its target in the copy dialog.
-  void CopyDefectMenuClick();
-  void PopCopyClick();
-  void PopDefCopyClick();
-  // Rows dropped on a release with "&Copy Item": the same commands without the dialog.
-  void DropCopyClick(const QString &product, const QString &release);
-  // The confirmation and the duplicate question of a program copy: whether the defects
-  // go too; nullopt when the user cancelled.
-  std::optional<bool> ConfirmCopyProgram();
-  void CopyProgramInto(const QString &product, const QString &release, bool withDefects);
-  void CopyDefectsInto(const QString &product, const QString &release);
-  // Setup menu "Copy Pr&ograms": every program of a release picked in the copy dialog
-  // into the current release, with progress and Cancel between defects.
-  void DupRelMenuClick();
-  // Setup menu "Copy &Reports", "Copy &Views" and "Copy &Groups" into the current release.
-  void CopyReptMenuClick();
-  void CopyViewsMenuClick();
-  void CopyGroupsMenuClick();
-  // The source release of a Setup menu copy: the box, then the copy dialog; nullopt when
-  // the user cancelled or the release was refused.
-  std::optional<ReleaseKey> ChooseCopySource(const QString &text, const QString &caption);
-  void RefreshTimerTimer();
-  QMenu *BuildToolbarPopup(bool onReleaseTree);
-  void UpdateToolbarItems(QMenu *menu);
+  // The toolbars and the Releases panel, each shown or hidden by the item of that id.
+  QList<std::pair<QString, QWidget *>> Bars() const;
+  void ToggleBar(const QString &itemId);
+  void UpdateToolbarItems();
   void RestoreAllToolbars();
+  void RefreshTimerTimer();
   void HelpContentsClick();
   void HelpIndexClick();
   void AboutClick();
   db::Table *ContextReleaseTable() const;
+  // The session's tables; the session outlives the window.
+  MainDataSets &sets() const;
 
-  QString dataDirectory_;
-  MainDataSets sets_;
-  WorkingContext *previousContext_ = nullptr;
+  Session &session_;
+  CommandTable commands_;
+  QHash<QString, QAction *> items_;  // by command id
   MainViewMode mode_ = MainViewMode::Programs;
   bool split_ = false;
-  int programColorScheme_ = 0;
-  int defectColorScheme_ = 0;
-  bool overdueBold_ = false;  // overdue defects in bold; "View Colors" changes it for the run
+  ListColors colors_;
   int scrollBarAllowance_ = 0;  // a vertical scroll bar's width + 4
   int releaseSelectorWidth_ = 0;
   bool formShown_ = false;
-  bool tablesOpen_ = false;
   bool syncingRows_ = false;
   ColumnSort programSort_;
   ColumnSort defectSort_;
+  WorkingContext *previousContext_ = nullptr;
   // From the registry at start: the working context of the last run.
   QString lastProduct_, lastRelease_, lastProgram_, lastFilter_;
-  // Actions whose feature is not part of the program yet: they stay disabled.
-  QSet<QAction *> unavailable_;
+  bool showReleasesPanel_ = true;
 
   // Controls.
   QWidget *infoPnl_ = nullptr;
@@ -392,52 +339,4 @@ private:
   QTimer *rcvTimer_ = nullptr;
   QTimer *refreshTimer_ = nullptr;
   QTimer *postTimer_ = nullptr;
-
-  // Toolbar buttons and the menu items that share their state.
-  QAction *helpBtn_ = nullptr;          // "Help", "&Contents"
-  QAction *helpIndexItem_ = nullptr;
-  QAction *selectBtn_ = nullptr;        // "Products and Releases"
-  QAction *customersBtn_ = nullptr;     // "Manage Customers"
-  QAction *groupsBtn_ = nullptr;        // "Manage Groups"
-  QAction *userAccessBtn_ = nullptr;    // "User Access"
-  QAction *splitBtn_ = nullptr;         // "Split Screen"
-  QAction *filtersBtn_ = nullptr;       // "View Filters"
-  QAction *colorBtn_ = nullptr;         // "Color Mode"
-  QAction *notifyBtn_ = nullptr;        // "Email Notifications"
-  QAction *remoteSubmitBtn_ = nullptr;  // "Remote Submit", "&Remote Submit"
-  QAction *mailBtn_ = nullptr;          // "Mail Defect", "&Mail Defect"
-  QAction *mailCustomersItem_ = nullptr;
-  QAction *addToGroupBtn_ = nullptr;    // "Add to Group", "Add Defect to &Group"
-  QAction *chartsBtn_ = nullptr;        // "Charts"
-  QAction *printBtn_ = nullptr;         // "Print", "&Print Reports"
-  QAction *findBtn_ = nullptr;          // "Find Item", "&Find Defect..."
-  QAction *infoBtn_ = nullptr;          // "Edit Item", "&Edit Current Item"
-  QAction *detailBtn_ = nullptr;        // "View Defects"
-  QAction *summaryBtn_ = nullptr;       // "View Programs"
-  QAction *deleteBtn_ = nullptr;        // "Delete Item", "&Delete Current Item"
-  QAction *newBtn_ = nullptr;           // "New Item", "&New Item"
-  QAction *refreshItem_ = nullptr;      // "&Refresh"
-  QActionGroup *viewGroup_ = nullptr;
-
-  QAction *viewProgramsItem_ = nullptr;  // "&Programs"
-  QAction *viewDefectsItem_ = nullptr;   // "&Defects"
-  QAction *moveItem_ = nullptr;          // "Mo&ve Item"
-  QAction *copyItem_ = nullptr;          // "&Copy Item"
-  QAction *defectDetailItem_ = nullptr;  // "Defect Detail" of the Print menu
-  // What the listing reports print: set from the release, overwritten by each report run.
-  ReportSelections reportSelections_;
-  QList<QAction *> selectionItems_;      // the four selection items
-  QList<QMenu *> topMenus_;
-
-  // The bars' items of the Setup menu and of the bars' popup.
-  QAction *barMainItem_ = nullptr;
-  QAction *barProgramsItem_ = nullptr;
-  QAction *barFiltersItem_ = nullptr;
-  QAction *barReleasesItem_ = nullptr;
-  QAction *popMainItem_ = nullptr;
-  QAction *popReleasesItem_ = nullptr;
-  QAction *popProgramsItem_ = nullptr;
-  QAction *popFiltersItem_ = nullptr;
-  QAction *popRefreshItem_ = nullptr;
-  QAction *popRestoreAllItem_ = nullptr;
 };

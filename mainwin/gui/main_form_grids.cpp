@@ -3,6 +3,7 @@
 // their popups, and the colour and weight each row is drawn in.
 
 #include "mainwin/gui/main_form.h"
+#include "mainwin/session.h"
 
 #include "base/call_trace.h"
 #include "app/settings.h"
@@ -103,8 +104,8 @@ void TMainForm::SetDefectGridColumnWidths() {
 
 void TMainForm::ProgramGridTitleClick(int column) {
   TRACE_ROUTINE("bugmain", "TMainForm.ProgramGridTitleClick");
-  db::Query &query = *sets_.ProgramQry;
-  if (!tablesOpen_ || !query.isOpen() || column < 0 || column >= programModel_->columns().size())
+  db::Query &query = *sets().ProgramQry;
+  if (!session_.tablesOpen() || !query.isOpen() || column < 0 || column >= programModel_->columns().size())
     return;
   const QString field = ColumnSortField(QString::fromLatin1(ProgramGridTable), programModel_->columns()[column].field);
   const bool ascending = field == programSort_.field ? !programSort_.ascending : true;
@@ -120,9 +121,9 @@ void TMainForm::ProgramGridTitleClick(int column) {
 
 void TMainForm::DefectGridTitleClick(int column) {
   TRACE_ROUTINE("bugmain", "TMainForm.DefectGridTitleClick");
-  db::Query &query = *sets_.DefectQry;
+  db::Query &query = *sets().DefectQry;
   // The mark column and the blank one after it do not sort.
-  if (!tablesOpen_ || !query.isOpen() || column <= DefectSpacerColumn || column >= defectModel_->columns().size())
+  if (!session_.tablesOpen() || !query.isOpen() || column <= DefectSpacerColumn || column >= defectModel_->columns().size())
     return;
   const QString field = ColumnSortField(QString::fromLatin1(DefectGridTable), defectModel_->columns()[column].field);
   const bool ascending = field == defectSort_.field ? !defectSort_.ascending : true;
@@ -169,40 +170,13 @@ int TMainForm::MarkedDefectRows() const {
 
 QList<DefectKey> TMainForm::MarkedDefects() const {
   TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
-  db::Query *query = sets_.DefectQry.get();
+  db::Query *query = sets().DefectQry.get();
   return query ? MarkedDefectKeys(*query, gridPanel_->defectGrid()->marks()) : QList<DefectKey>();
 }
 
 void TMainForm::CheckMultiRow() {
   TRACE_ROUTINE("bugmain", "TMainForm.CheckMultiRow");
-  const ViewRuleInputs inputs = CurrentViewRuleInputs();
-  const MultiRowStates s = CheckMultiRowStates(MarkedDefectRows(), inputs);
-  SetActionEnabled(popDefEdit_, s.editItem);
-  SetActionEnabled(popDefInsert_, s.newItem);
-  SetActionEnabled(popDefDelete_, s.popupDelete);
-  SetActionEnabled(popDefMail_, s.popupMail);
-  SetActionEnabled(popDefMailCustomers_, s.popupMail);
-  SetActionEnabled(popDefPrint_, s.popupPrint);
-  SetActionEnabled(popDefMove_, s.popupMove);
-  SetActionEnabled(popDefGroup_, s.popupGroup);
-  // The toolbar's items are the defect view's only while it is shown; in the program
-  // view they edit programs, which marks do not limit.
-  if (mode_ == MainViewMode::Defects) {
-    SetActionEnabled(infoBtn_, s.editItem);
-    SetActionEnabled(newBtn_, s.newItem);
-    SetActionEnabled(mailBtn_, s.mailButton);
-  } else {
-    SetActionEnabled(infoBtn_, true);
-  }
-}
-
-void TMainForm::CheckProgramPopup() {
-  TRACE_ROUTINE("bugmain", "TMainForm.CheckProgramPopup");
-  const ProgramPopupStates s = ProgramPopupStatesFor(CurrentViewRuleInputs());
-  SetActionEnabled(popProgDelete_, s.deleteItem);
-  SetActionEnabled(popProgInsert_, s.insertItem);
-  SetActionEnabled(popProgMove_, s.moveItem);
-  SetActionEnabled(popProgCopy_, s.copyItem);
+  UpdateCommandStates();
 }
 
 void TMainForm::ToggleSelectionClick() {
@@ -212,14 +186,18 @@ void TMainForm::ToggleSelectionClick() {
     grid->toggleMark(grid->currentIndex().row());
 }
 
-void TMainForm::SelectAllClick(QAction *item) {
+void TMainForm::SetAllMarks(bool marked) {
   TRACE_ROUTINE("bugmain", "TMainForm.SelectAllClick");
-  gridPanel_->defectGrid()->setAllMarks(item->objectName() == QStringLiteral("SelectAllItems"));
+  gridPanel_->defectGrid()->setAllMarks(marked);
 }
 
-void TMainForm::ToggleAllSelectionsClick() {
+void TMainForm::ToggleAllMarks() {
   TRACE_ROUTINE("bugmain", "TMainForm.ToggleAllSelectionsClick");
   gridPanel_->defectGrid()->toggleAllMarks();
+}
+
+void TMainForm::ClearMarks() {
+  SetAllMarks(false);
 }
 
 // ---------------------------------------------------------------------------------
@@ -227,29 +205,34 @@ void TMainForm::ToggleAllSelectionsClick() {
 
 void TMainForm::ReadGridReleaseLists() {
   TRACE_ROUTINE("bugmain", "TMainForm.ReadGridReleaseLists");
-  gridLists_ = sets_.database ? ReadReleaseLists(sets_.database, CurProduct(), CurRelease()) : ReleaseLists();
+  gridLists_ = sets().database ? ReadReleaseLists(sets().database, CurProduct(), CurRelease()) : ReleaseLists();
 }
 
 GridRowStyle TMainForm::ProgramRowStyle(int row) const {
   GridRowStyle style;
-  if (programColorScheme_ != 0)
-    style.colorIndex = ProgramRowColorIndex(programColorScheme_,
+  if (colors_.programScheme != 0)
+    style.colorIndex = ProgramRowColorIndex(colors_.programScheme,
                                             programModel_->fieldValue(row, QStringLiteral("Status")).toString(), gridLists_);
   return style;
 }
 
 GridRowStyle TMainForm::DefectRowStyle(int row) const {
   GridRowStyle style;
-  if (defectColorScheme_ != 0)
-    style.colorIndex = DefectRowColorIndex(defectColorScheme_,
+  if (colors_.defectScheme != 0)
+    style.colorIndex = DefectRowColorIndex(colors_.defectScheme,
                                            defectModel_->fieldValue(row, QStringLiteral("Status")).toString(),
                                            defectModel_->fieldValue(row, QStringLiteral("Nature")).toString(),
                                            defectModel_->fieldValue(row, QStringLiteral("Severity")).toString(),
                                            gridLists_);
-  if (overdueBold_)
+  if (colors_.overdueBold)
     style.bold = DefectOverdue(defectModel_->fieldValue(row, QStringLiteral("EstCompDate")).toDate(),
                                defectModel_->fieldValue(row, QStringLiteral("ActCompDate")).toDate());
   return style;
+}
+
+void TMainForm::SetListColors(const ListColors &colors) {
+  colors_ = colors;
+  RepaintGrids();
 }
 
 void TMainForm::RepaintGrids() {

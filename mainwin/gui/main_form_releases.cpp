@@ -2,8 +2,10 @@
 // release, and the recent releases of the View menu.
 
 #include "mainwin/gui/main_form.h"
+#include "mainwin/session.h"
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 #include "base/ui_services.h"
 #include "app/startup.h"
 #include "data/data_access.h"
@@ -24,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -106,9 +109,6 @@ void TMainForm::SetUpReleaseTree() {
   connect(selection, &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex &current) { ReleaseTreeChange(releaseTree_->itemFromIndex(current)); });
 
-  dropMoveItem_ = NewAction(QStringLiteral("&Move Item"), Available);
-  dropCopyItem_ = NewAction(QStringLiteral("&Copy Item"), Available);
-  dropCopyItem_->setObjectName(QStringLiteral("DropCopyItem"));
   releaseTree_->setAcceptDrops(true);
   new EventHook(releaseTree_->viewport(), [this](QEvent *event) {
     switch (event->type()) {
@@ -145,10 +145,10 @@ void TMainForm::SetUpReleaseTree() {
 
 void TMainForm::RebuildReleaseTree() {
   TRACE_ROUTINE("bugmain", "TMainForm.RebuildReleaseTree");
-  if (!tablesOpen_ || toolWinReleaseSel_->isHidden())
+  if (!session_.tablesOpen() || toolWinReleaseSel_->isHidden())
     return;
   dropMarked_ = false;
-  UpdateReleaseTree(*releaseTree_, sets_.database, false);
+  UpdateReleaseTree(*releaseTree_, sets().database, false);
 }
 
 void TMainForm::ReleaseTreeChange(QTreeWidgetItem *current) {
@@ -172,8 +172,7 @@ void TMainForm::ReleaseTreeChange(QTreeWidgetItem *current) {
 
 void TMainForm::ShowReleasesPanel(bool show) {
   TRACE_ROUTINE("bugmain", "TMainForm.ShowReleasesPanel");
-  barReleasesItem_->setChecked(show);
-  popReleasesItem_->setChecked(show);
+  commandItem(QStringLiteral("BarReleasesItem"))->setChecked(show);
   toolWinReleaseSel_->setVisible(show);
   ResizeGrids();
   // A hidden panel holds no tree.
@@ -221,24 +220,14 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
     if (!UserCanAccessProduct(target.product)) {
       Ui().warn(QStringLiteral("You do not have permission to modify the selected product."));
     } else {
-      const DropMenuStates states = DropMenuStatesFor(mode_, CurrentViewRuleInputs());
-      SetActionEnabled(dropMoveItem_, states.move);
-      SetActionEnabled(dropCopyItem_, states.copy);
-      QMenu menu(this);
-      menu.setObjectName(QStringLiteral("DropMenu"));
-      menu.addAction(dropMoveItem_);
-      menu.addAction(dropCopyItem_);
-      menu.addSeparator();
-      menu.addAction(QStringLiteral("C&ancel"));
-      const QAction *chosen = menu.exec(releaseTree_->viewport()->mapToGlobal(at));
-      if (chosen == dropMoveItem_) {
-        if (mode_ == MainViewMode::Programs)
-          MoveProgramTo(target.product, target.release);
-        else if (ConfirmMoveDefect())
-          MoveDefectsTo(target.product, target.release);
-      } else if (chosen == dropCopyItem_) {
-        DropCopyClick(target.product, target.release);
-      }
+      // The menu's commands act on the release dropped on while it is open.
+      dropTarget_ = ReleaseKey{target.product, target.release};
+      UpdateCommandStates();
+      std::unique_ptr<QMenu> menu(BuildPopup(QStringLiteral("DropMenu")));
+      menu->addSeparator();
+      menu->addAction(QStringLiteral("C&ancel"));
+      menu->exec(releaseTree_->viewport()->mapToGlobal(at));
+      dropTarget_.reset();
     }
   }
   RestoreDropSelection();
@@ -249,7 +238,7 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
 
 bool TMainForm::SelectBtnClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.SelectBtnClick");
-  if (!tablesOpen_)
+  if (!session_.tablesOpen())
     return false;
   {
     TSelectForm selector(*this);
@@ -263,31 +252,35 @@ void TMainForm::ProductsAndReleasesClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.ProductsAndReleasesClick");
   // The selector lets the user go only when there is a release, or when the user has
   // chosen to leave the program.
-  if (SelectBtnClick() && !AnyReleasesExist(sets_.database))
+  if (SelectBtnClick() && !AnyReleasesExist(sets().database))
     close();
 }
 
 // ---------------------------------------------------------------------------------
 // Recent releases
 
-void TMainForm::CreateRecentReleaseItems(QMenu *viewMenu) {
+void TMainForm::CreateRecentReleaseItems() {
   TRACE_ROUTINE("bugmain", "TMainForm.CreateRecentReleaseItems");
-  mruSep_ = viewMenu->addSeparator();
+  // They go after the group "&Refresh" ends, before the separator above "E&xit".
+  QAction *refresh = commandItem(QStringLiteral("RefreshItem"));
+  auto *viewMenu = qobject_cast<QMenu *>(refresh->associatedObjects().value(0));
+  FB_ASSERT(viewMenu);
+  const QList<QAction *> items = viewMenu->actions();
+  QAction *before = items.value(items.indexOf(refresh) + 1);
+  mruSep_ = new QAction(this);
+  mruSep_->setSeparator(true);
   mruSep_->setObjectName(QStringLiteral("MRUSep"));
   mruSep_->setVisible(false);
+  viewMenu->insertAction(before, mruSep_);
   for (int slot = 0; slot < MRUSlotCount; ++slot) {
-    QAction *item = viewMenu->addAction(QString());
+    auto *item = new QAction(this);
+    viewMenu->insertAction(before, item);
     item->setObjectName(QStringLiteral("MRURel") + QString::number(slot));
     item->setData(slot);
     item->setVisible(false);
     connect(item, &QAction::triggered, this, [this, item] { MRUReleaseClick(item->data().toInt()); });
     mruItems_.append(item);
   }
-  clearMRUItem_ = NewAction(QStringLiteral("&Clear MRU List"), Available);
-  connect(clearMRUItem_, &QAction::triggered, this, [this] {
-    ClearMRUMenu();
-    UpdateMRUMenu();
-  });
 }
 
 void TMainForm::UpdateMRUMenu() {

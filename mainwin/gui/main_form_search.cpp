@@ -1,6 +1,7 @@
-// The main window's defect search and its choice of row colours.
+// The main window's defect search.
 
 #include "mainwin/gui/main_form.h"
+#include "mainwin/session.h"
 
 #include "base/call_trace.h"
 #include "base/ui_services.h"
@@ -8,8 +9,6 @@
 #include "data/data_access.h"
 #include "data/statements.h"
 #include "mainwin/gui/find_form.h"
-#include "views/gui/color_view_form.h"
-#include "views/gui/filter_sel_form.h"
 
 #include <QTableView>
 
@@ -30,7 +29,7 @@ void TMainForm::FindNextClick() {
 
 void TMainForm::SearchForDefect(SearchField field, const QString &text, SearchScope scope, bool fromStart) {
   TRACE_ROUTINE("bugmain", "TMainForm.SearchForDefect");
-  if (!tablesOpen_ || StartupFailed())
+  if (!session_.tablesOpen() || StartupFailed())
     return;
   const QString product = CurProduct();
   const QString release = CurRelease();
@@ -43,7 +42,7 @@ void TMainForm::SearchForDefect(SearchField field, const QString &text, SearchSc
     else
       start = {SearchStart::AfterDefect, {product, release, CurProgram(), CurDefect().toLongLong()}};
   }
-  const std::optional<DefectKey> found = SearchDefects(sets_.database, {text, scope, field}, product, release, start);
+  const std::optional<DefectKey> found = SearchDefects(sets().database, {text, scope, field}, product, release, start);
   if (!found) {
     Ui().inform(QStringLiteral("No matching defects were found."));
     return;
@@ -59,13 +58,13 @@ void TMainForm::SeekToDefect(const QString &product, const QString &release, con
                              qint64 defect) {
   TRACE_ROUTINE("bugmain", "TMainForm.SeekToDefect");
   ScopedBusyCursor busy;
-  OpenQry(*sets_.ProgramQry, MakeSQL(sets_.database, ListKind::Program, product, release, {}, {}));
-  sets_.ProgramQry->locate(QStringLiteral("Program"), {program});
+  OpenQry(*sets().ProgramQry, MakeSQL(sets().database, ListKind::Program, product, release, {}, {}));
+  sets().ProgramQry->locate(QStringLiteral("Program"), {program});
   ReloadLists(true, false);
   DetailBtnClick();
   // The defect view has just read its list: the grid only moves to the defect, so a
   // long list is not read a second time.
-  sets_.DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), {product, release, program, defect});
+  sets().DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), {product, release, program, defect});
   ReloadLists(false, true);
   Ui().processEvents();
   defectGrid()->viewport()->update();
@@ -75,48 +74,4 @@ void TMainForm::SetRememberedRelease(const QString &product, const QString &rele
   TRACE_ROUTINE("bugmain", "TMainForm.SetRememberedRelease");
   rememberedProduct_ = product;
   rememberedRelease_ = release;
-}
-
-void TMainForm::ColorBtnClick() {
-  TRACE_ROUTINE("bugmain", "TMainForm.ColorBtnClick");
-  const bool programs = mode_ == MainViewMode::Programs;
-  TColorViewForm form(programs ? ColorViewList::Programs : ColorViewList::Defects,
-                      programs ? programColorScheme_ : defectColorScheme_, overdueBold_, this);
-  if (form.exec() == QDialog::Accepted) {
-    if (programs) {
-      programColorScheme_ = form.scheme();
-    } else {
-      defectColorScheme_ = form.scheme();
-      overdueBold_ = form.overdueBold();
-    }
-    RepaintGrids();
-  }
-  UpdateStatusBar();
-  FocusGrid();
-}
-
-void TMainForm::FiltersBtnClick() {
-  TRACE_ROUTINE("bugmain", "TMainForm.FiltersBtnClick");
-  if (StartupFailed())
-    return;
-  // Views belong to a release.
-  if (CurProduct().isEmpty() || CurRelease().isEmpty()) {
-    Ui().inform(QStringLiteral("You must select a release before continuing."));
-    return;
-  }
-  ViewApplying applying{[this] { ClearGridColumnSort(); },
-                        [this](const QString &name) {
-                          UpdateFilterBox();
-                          ApplyFilter(name);
-                        }};
-  TFilterSelForm form(sets_.database, CurProduct(), CurRelease(), CurViewFilter(), std::move(applying), this);
-  if (form.exec() != QDialog::Accepted) {
-    // Edits to the view in force take effect; one deleted meanwhile is no longer applied.
-    const QString active = CurViewFilter();
-    UpdateFilterBox();
-    ApplyFilter(!active.isEmpty() && sets_.FilterTbl->findKey({CurProduct(), CurRelease(), active}) ? active
-                                                                                                    : QString());
-  }
-  UpdateFilterBox();
-  FocusGrid();
 }

@@ -8,7 +8,7 @@
 #include "data/engine.h"
 #include "defects/gui/reqd_fields_form.h"
 #include "mainwin/gui/main_form.h"
-#include "mainwin/gui/main_icons.h"
+#include "app/gui/main_icons.h"
 #include "security/user_rights.h"
 #include "structure/copy_cascade.h"
 #include "structure/gui/copy_rel_form.h"

@@ -13,6 +13,8 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "mainwin/gui/main_form.h"
+#include "mainwin/session.h"
+#include "security/gui/login_form.h"
 
 #include <QDir>
 
@@ -50,6 +52,8 @@ int main(int argc, char **argv) {
   // The log goes where the program was started, before any change of directory.
   const QString startingDirectory = QDir::currentPath();
   SingleInstance instance;
+  // The session outlives the window that shows it.
+  std::unique_ptr<Session> session;
   std::unique_ptr<TMainForm> mainForm;
   std::optional<CallTraceScope> mainEntry;
   try {
@@ -69,7 +73,8 @@ int main(int argc, char **argv) {
     DebugLog(QStringLiteral("Creating forms."));
     if (!StartupFailed()) {
       splash.ShowSplashScreen();
-      mainForm = std::make_unique<TMainForm>(dataDirectory);
+      session = std::make_unique<Session>(dataDirectory, LoginWindowPrompt());
+      mainForm = std::make_unique<TMainForm>(*session);
       QObject::connect(&instance, &SingleInstance::raiseRequested, mainForm.get(),
                        [form = mainForm.get()] { BringForward(*form); });
     }

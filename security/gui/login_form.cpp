@@ -80,3 +80,10 @@ void TLoginForm::OKBtnClick() {
   if (attempts_.exhausted())
     reject();
 }
+
+LoginPrompt LoginWindowPrompt() {
+  return [](LoginAttempts &attempts, const QString &userId) {
+    TLoginForm form(attempts, userId);
+    form.exec();
+  };
+}

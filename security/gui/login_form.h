@@ -3,6 +3,8 @@
 // attempt of LoginAttempts; the window closes with OK once one succeeds, with Cancel
 // after the third failure or on Cancel.
 
+#include "security/sign_in.h"
+
 #include <QDialog>
 
 class LoginAttempts;
@@ -25,6 +27,9 @@ private:
   QLineEdit *userIdEdit_ = nullptr;
   QLineEdit *passwordEdit_ = nullptr;
 };
+
+// The sign-in's prompt at start: the login window, owned by no other window.
+LoginPrompt LoginWindowPrompt();
 
 // Makes an edit a password box: at most PasswordMaxLength characters, each shown as
 // "*", letters turned to upper case as they are typed.

@@ -28,6 +28,15 @@ bool IsCharacterKey(const QKeyEvent &event) {
 const QString TCopyRelForm::DefaultCaption = QStringLiteral("Copy List");
 const QString TCopyRelForm::DefaultPrompt = QStringLiteral("Select a Product && Release to copy from and click OK.");
 
+TCopyRelForm &TCopyRelForm::ForWindow(QWidget &window, std::shared_ptr<db::Database> database) {
+  const QString name = QStringLiteral("CopyRelForm");
+  if (auto *kept = window.findChild<TCopyRelForm *>(name, Qt::FindDirectChildrenOnly))
+    return *kept;
+  auto *chooser = new TCopyRelForm(std::move(database), &window);
+  chooser->setObjectName(name);
+  return *chooser;
+}
+
 TCopyRelForm::TCopyRelForm(std::shared_ptr<db::Database> database, QWidget *parent)
     : QDialog(parent), database_(std::move(database)) {
   TRACE_ROUTINE("copyrel", "TCopyRelForm.FormCreate");

@@ -25,6 +25,8 @@ public:
   static const QString DefaultPrompt;   // "Select a Product && Release to copy from and click OK."
 
   explicit TCopyRelForm(std::shared_ptr<db::Database> database, QWidget *parent = nullptr);
+  // The chooser a window keeps for its whole run, made at the first use as its child.
+  static TCopyRelForm &ForWindow(QWidget &window, std::shared_ptr<db::Database> database);
 
   // Opens the chooser modally with this caption and prompt (a doubled ampersand shows
   // one). True when the user chose a release that still exists, with OK, a double

@@ -10,70 +10,80 @@
 
 namespace {
 
-ViewRuleInputs Inputs(std::set<int> rights, bool mapi = false, bool byRelease = false) {
+ViewRuleInputs Inputs(std::set<int> rights, bool mapi = false, bool byRelease = false,
+                      MainViewMode mode = MainViewMode::Programs, int markedRows = 0) {
   ViewRuleInputs in;
+  in.mode = mode;
+  in.markedRows = markedRows;
   in.mapiEnabled = mapi;
   in.showByRelease = byRelease;
   in.hasRight = [rights](int position) { return rights.count(position) > 0; };
   return in;
 }
 
+ViewRuleInputs DefectView(std::set<int> rights, bool mapi = false, bool byRelease = false) {
+  return Inputs(std::move(rights), mapi, byRelease, MainViewMode::Defects);
+}
+
 TEST(MainViewRules, ProgramViewEnablesProgramWorkByProgramRights) {
-  const ViewControlStates none = ProgramViewStates(Inputs({}));
-  EXPECT_EQ(none.viewLevelText, "Viewing Programs");
-  EXPECT_FALSE(none.programsItemEnabled);
-  EXPECT_TRUE(none.defectsItemEnabled);
-  EXPECT_FALSE(none.programLabelVisible);
-  EXPECT_TRUE(none.programBoxEnabled);
-  EXPECT_FALSE(none.newItem || none.deleteItem || none.moveItem);
-  EXPECT_FALSE(none.mailDefect || none.addToGroup || none.selectionItems || none.remoteSubmit ||
-               none.defectDetailReport || none.emailNotifications);
-  EXPECT_EQ(none.newHint, "New Program");
-  EXPECT_EQ(none.editHint, "Edit Program Information");
-  EXPECT_EQ(none.deleteHint, "Delete Program");
+  using namespace rules;
+  const ViewRuleInputs none = Inputs({});
+  const ViewControlStates shown = ViewStates(none);
+  EXPECT_EQ(shown.viewLevelText, "Viewing Programs");
+  EXPECT_FALSE(InDefectView(none));  // "&Programs"
+  EXPECT_TRUE(InProgramView(none));  // "&Defects"
+  EXPECT_FALSE(shown.programLabelVisible);
+  EXPECT_TRUE(shown.programBoxEnabled);
+  EXPECT_FALSE(NewItem(none) || DeleteItem(none) || MoveItem(none));
+  EXPECT_FALSE(MailDefect(none) || AddToGroup(none) || InDefectView(none) || RemoteSubmit(none) ||
+               EmailNotifications(none));
+  const QList<std::pair<QString, QString>> hints = {
+      {"NewBtn", "New Program"}, {"InfoBtn", "Edit Program Information"}, {"DeleteBtn", "Delete Program"}};
+  EXPECT_EQ(shown.hints, hints);
 
   // Defect rights do nothing in the program view; program rights each open one action.
-  const ViewControlStates defectRights =
-      ProgramViewStates(Inputs({Right::DefectCreate, Right::DefectDelete, Right::DefectMove, Right::DefectGroups}));
-  EXPECT_FALSE(defectRights.newItem || defectRights.deleteItem || defectRights.moveItem || defectRights.addToGroup);
-  EXPECT_TRUE(ProgramViewStates(Inputs({Right::ProgramCreate})).newItem);
-  EXPECT_TRUE(ProgramViewStates(Inputs({Right::ProgramDelete})).deleteItem);
-  EXPECT_TRUE(ProgramViewStates(Inputs({Right::ProgramMove})).moveItem);
+  const ViewRuleInputs defectRights =
+      Inputs({Right::DefectCreate, Right::DefectDelete, Right::DefectMove, Right::DefectGroups});
+  EXPECT_FALSE(NewItem(defectRights) || DeleteItem(defectRights) || MoveItem(defectRights) ||
+               AddToGroup(defectRights));
+  EXPECT_TRUE(NewItem(Inputs({Right::ProgramCreate})));
+  EXPECT_TRUE(DeleteItem(Inputs({Right::ProgramDelete})));
+  EXPECT_TRUE(MoveItem(Inputs({Right::ProgramMove})));
   // Notifications follow mail services; mail itself stays off in the program view.
-  const ViewControlStates mapi = ProgramViewStates(Inputs({}, true));
-  EXPECT_TRUE(mapi.emailNotifications);
-  EXPECT_FALSE(mapi.mailDefect || mapi.remoteSubmit);
+  const ViewRuleInputs mapi = Inputs({}, true);
+  EXPECT_TRUE(EmailNotifications(mapi));
+  EXPECT_FALSE(MailDefect(mapi) || RemoteSubmit(mapi));
 }
 
 TEST(MainViewRules, DefectViewEnablesDefectWorkByDefectRights) {
-  const ViewControlStates none = DefectViewStates(Inputs({}));
-  EXPECT_EQ(none.viewLevelText, "Viewing Defects");
-  EXPECT_TRUE(none.programsItemEnabled);
-  EXPECT_FALSE(none.defectsItemEnabled);
-  EXPECT_TRUE(none.programLabelVisible);
-  EXPECT_TRUE(none.programBoxEnabled);
-  EXPECT_TRUE(none.selectionItems);
-  EXPECT_TRUE(none.defectDetailReport);
-  EXPECT_FALSE(none.emailNotifications || none.mailDefect || none.remoteSubmit);
-  EXPECT_FALSE(none.newItem || none.deleteItem || none.moveItem || none.addToGroup);
-  EXPECT_EQ(none.newHint, "New Defect");
-  EXPECT_EQ(none.editHint, "Edit Defect Information");
-  EXPECT_EQ(none.deleteHint, "Delete Defect");
+  using namespace rules;
+  const ViewRuleInputs none = DefectView({});
+  const ViewControlStates shown = ViewStates(none);
+  EXPECT_EQ(shown.viewLevelText, "Viewing Defects");
+  EXPECT_TRUE(InDefectView(none));    // "&Programs"
+  EXPECT_FALSE(InProgramView(none));  // "&Defects"
+  EXPECT_TRUE(shown.programLabelVisible);
+  EXPECT_TRUE(shown.programBoxEnabled);
+  EXPECT_TRUE(InDefectView(none));  // the selection items and "Defect Detail"
+  EXPECT_FALSE(EmailNotifications(none) || MailDefect(none) || RemoteSubmit(none));
+  EXPECT_FALSE(NewItem(none) || DeleteItem(none) || MoveItem(none) || AddToGroup(none));
+  const QList<std::pair<QString, QString>> hints = {
+      {"NewBtn", "New Defect"}, {"InfoBtn", "Edit Defect Information"}, {"DeleteBtn", "Delete Defect"}};
+  EXPECT_EQ(shown.hints, hints);
 
-  const ViewControlStates programRights =
-      DefectViewStates(Inputs({Right::ProgramCreate, Right::ProgramDelete, Right::ProgramMove}));
-  EXPECT_FALSE(programRights.newItem || programRights.deleteItem || programRights.moveItem);
-  EXPECT_TRUE(DefectViewStates(Inputs({Right::DefectCreate})).newItem);
-  EXPECT_TRUE(DefectViewStates(Inputs({Right::DefectDelete})).deleteItem);
-  EXPECT_TRUE(DefectViewStates(Inputs({Right::DefectMove})).moveItem);
-  EXPECT_TRUE(DefectViewStates(Inputs({Right::DefectGroups})).addToGroup);
+  const ViewRuleInputs programRights = DefectView({Right::ProgramCreate, Right::ProgramDelete, Right::ProgramMove});
+  EXPECT_FALSE(NewItem(programRights) || DeleteItem(programRights) || MoveItem(programRights));
+  EXPECT_TRUE(NewItem(DefectView({Right::DefectCreate})));
+  EXPECT_TRUE(DeleteItem(DefectView({Right::DefectDelete})));
+  EXPECT_TRUE(MoveItem(DefectView({Right::DefectMove})));
+  EXPECT_TRUE(AddToGroup(DefectView({Right::DefectGroups})));
 
-  const ViewControlStates mapi = DefectViewStates(Inputs({}, true));
-  EXPECT_TRUE(mapi.mailDefect && mapi.remoteSubmit);
-  EXPECT_FALSE(mapi.emailNotifications);
+  const ViewRuleInputs mapi = DefectView({}, true);
+  EXPECT_TRUE(MailDefect(mapi) && RemoteSubmit(mapi));
+  EXPECT_FALSE(EmailNotifications(mapi));
 
   // By release the defect list is not one program's: no program label, no program box.
-  const ViewControlStates byRelease = DefectViewStates(Inputs({}, false, true));
+  const ViewControlStates byRelease = ViewStates(DefectView({}, false, true));
   EXPECT_FALSE(byRelease.programLabelVisible);
   EXPECT_FALSE(byRelease.programBoxEnabled);
 }
@@ -145,23 +155,23 @@ TEST(MainViewRules, KeysTheWindowTakes) {
   struct Case {
     int key;
     MainViewMode mode;
-    MainKeyAction action;
+    const char *command;
     bool consumed;
   };
   const Case cases[] = {
-      {Qt::Key_Backspace, MainViewMode::Programs, MainKeyAction::None, true},
-      {Qt::Key_Escape, MainViewMode::Defects, MainKeyAction::ProgramView, true},
-      {Qt::Key_Backspace, MainViewMode::Defects, MainKeyAction::ProgramView, true},
-      {Qt::Key_Return, MainViewMode::Programs, MainKeyAction::DefectView, true},
-      {Qt::Key_Enter, MainViewMode::Defects, MainKeyAction::EditDefect, true},
-      {Qt::Key_Insert, MainViewMode::Programs, MainKeyAction::NewItem, true},
-      {Qt::Key_Delete, MainViewMode::Defects, MainKeyAction::DeleteItem, true},
-      {Qt::Key_Down, MainViewMode::Programs, MainKeyAction::None, false},
-      {Qt::Key_A, MainViewMode::Defects, MainKeyAction::None, false},
+      {Qt::Key_Backspace, MainViewMode::Programs, "", true},
+      {Qt::Key_Escape, MainViewMode::Defects, "SummaryBtn", true},
+      {Qt::Key_Backspace, MainViewMode::Defects, "SummaryBtn", true},
+      {Qt::Key_Return, MainViewMode::Programs, "DetailBtn", true},
+      {Qt::Key_Enter, MainViewMode::Defects, "InfoBtn", true},
+      {Qt::Key_Insert, MainViewMode::Programs, "NewBtn", true},
+      {Qt::Key_Delete, MainViewMode::Defects, "DeleteBtn", true},
+      {Qt::Key_Down, MainViewMode::Programs, "", false},
+      {Qt::Key_A, MainViewMode::Defects, "", false},
   };
   for (const Case &c : cases) {
     const MainKey k = MainKeyFor(c.key, c.mode);
-    EXPECT_EQ(k.action, c.action) << c.key;
+    EXPECT_EQ(k.command, QString::fromLatin1(c.command)) << c.key;
     EXPECT_EQ(k.consumed, c.consumed) << c.key;
   }
 }
@@ -250,9 +260,9 @@ TEST(MainViewRules, DropMenuFollowsTheViewAndItsRights) {
       {MainViewMode::Defects, {Right::DefectCreate}, false, false},
   };
   for (const Case &c : cases) {
-    const DropMenuStates s = DropMenuStatesFor(c.mode, Inputs(c.rights));
-    EXPECT_EQ(s.move, c.move) << int(c.mode) << " " << c.rights.size();
-    EXPECT_EQ(s.copy, c.copy) << int(c.mode) << " " << c.rights.size();
+    const ViewRuleInputs in = Inputs(c.rights, false, false, c.mode);
+    EXPECT_EQ(rules::DropMove(in), c.move) << int(c.mode) << " " << c.rights.size();
+    EXPECT_EQ(rules::DropCopy(in), c.copy) << int(c.mode) << " " << c.rights.size();
   }
 }
 
@@ -271,25 +281,28 @@ TEST(MainViewRules, MarkedRowsLimitEditAndNewRightsDecideThePopup) {
       {5000, {Right::DefectCreate}, false, false, false, false, false, false, false},
   };
   for (const auto &c : cases) {
-    const MultiRowStates s = CheckMultiRowStates(c.marked, Inputs(c.rights, c.mapi));
-    EXPECT_EQ(s.editItem, c.edit) << c.marked;
-    EXPECT_EQ(s.newItem, c.create) << c.marked;
-    EXPECT_EQ(s.popupDelete, c.remove) << c.marked;
-    EXPECT_EQ(s.popupMail, c.mail) << c.marked;
-    EXPECT_EQ(s.mailButton, c.mail) << c.marked;
-    EXPECT_EQ(s.popupMove, c.move) << c.marked;
-    EXPECT_EQ(s.popupGroup, c.group) << c.marked;
-    EXPECT_TRUE(s.popupPrint);
+    using namespace rules;
+    const ViewRuleInputs in = Inputs(c.rights, c.mapi, false, MainViewMode::Defects, c.marked);
+    EXPECT_EQ(PopupEditDefect(in), c.edit) << c.marked;
+    EXPECT_EQ(EditItem(in), c.edit) << c.marked;
+    EXPECT_EQ(PopupInsertDefect(in), c.create) << c.marked;
+    EXPECT_EQ(NewItem(in), c.create) << c.marked;
+    EXPECT_EQ(PopupDeleteDefect(in), c.remove) << c.marked;
+    EXPECT_EQ(PopupMailDefect(in), c.mail) << c.marked;
+    EXPECT_EQ(MailDefect(in), c.mail) << c.marked;
+    EXPECT_EQ(PopupMoveDefect(in), c.move) << c.marked;
+    EXPECT_EQ(PopupGroupDefect(in), c.group) << c.marked;
   }
 
   // The program popup: program rights, not defect rights.
-  const ProgramPopupStates none = ProgramPopupStatesFor(Inputs(all));
-  EXPECT_FALSE(none.deleteItem || none.insertItem || none.moveItem || none.copyItem);
-  const ProgramPopupStates create = ProgramPopupStatesFor(Inputs({Right::ProgramCreate}));
-  EXPECT_TRUE(create.insertItem && create.copyItem);
-  EXPECT_FALSE(create.deleteItem || create.moveItem);
-  EXPECT_TRUE(ProgramPopupStatesFor(Inputs({Right::ProgramDelete})).deleteItem);
-  EXPECT_TRUE(ProgramPopupStatesFor(Inputs({Right::ProgramMove})).moveItem);
+  using namespace rules;
+  const ViewRuleInputs none = Inputs(all);
+  EXPECT_FALSE(PopupDeleteProgram(none) || PopupCreateProgram(none) || PopupMoveProgram(none));
+  const ViewRuleInputs create = Inputs({Right::ProgramCreate});
+  EXPECT_TRUE(PopupCreateProgram(create));  // "&Insert" and "&Copy"
+  EXPECT_FALSE(PopupDeleteProgram(create) || PopupMoveProgram(create));
+  EXPECT_TRUE(PopupDeleteProgram(Inputs({Right::ProgramDelete})));
+  EXPECT_TRUE(PopupMoveProgram(Inputs({Right::ProgramMove})));
 }
 
 TEST(MainViewRules, RowColourComesFromTheSchemesList) {

@@ -25,7 +25,7 @@ TEST_F(MainFormCascadesTest, DeleteItemDeletesTheCurrentProgramWithItsDefects) {
   ui.clearRecord();
   ASSERT_EQ(CurProgram(), "app.exe");
   ui.queueAnswer(AskYes);
-  item("&Delete Current Item")->trigger();
+  trigger("DeleteBtn");
   EXPECT_EQ(ui.texts(), QStringList({"Are you sure you want to delete program \"app.exe\" and all associated defects?"}));
   ASSERT_EQ(f.programModel()->rowCount(), 1);
   EXPECT_EQ(f.programList()->count(), 1);
@@ -48,7 +48,7 @@ TEST_F(MainFormCascadesTest, MarkedDefectsOfTwoProgramsAreDeletedOrMovedUnderThe
   ui.queueAnswer(AskOk);
   QString caption;
   chooseRelease("Tracker", "3.0", &caption);
-  item("Mo&ve Item")->trigger();
+  trigger("MoveItem");
   EXPECT_EQ(caption, "Move Defect(s)");
   EXPECT_TRUE(ui.texts().constFirst().startsWith("This process will move selected defects"));
   EXPECT_EQ(ui.messages().front().caption, "Move Defects");
@@ -60,7 +60,7 @@ TEST_F(MainFormCascadesTest, MarkedDefectsOfTwoProgramsAreDeletedOrMovedUnderThe
   // Deleted: the one left, alone, with its own question.
   ui.clearRecord();
   ui.queueAnswer(AskYes);
-  item("&Delete Current Item")->trigger();
+  trigger("DeleteBtn");
   EXPECT_EQ(ui.texts(), QStringList({"Are you sure you want to delete defect \"2\"?"}));
   EXPECT_EQ(defectsOf("2.0"), QStringList());
 }
@@ -75,7 +75,7 @@ TEST_F(MainFormCascadesTest, AMarkedDefectAnotherStationHoldsStaysWholeAndTheOth
   markDefects({1, 3});
   ui.clearRecord();
   ui.queueAnswer(AskYes);
-  item("&Delete Current Item")->trigger();
+  trigger("DeleteBtn");
   EXPECT_EQ(ui.texts(), QStringList({"Are you sure you want to delete the selected defects?",
                                      "Record locked by another user."}));
   EXPECT_EQ(defectsOf("2.0"), QStringList({"app.exe 1", "app.exe 2"}));

@@ -45,7 +45,7 @@ TEST_F(MainFormCopiesTest, MarkedDefectsOfTwoProgramsAreCopiedThroughThePopup) {
   ui.queueAnswer(AskOk);
   chooseRelease("Tracker", "3.0", &caption);
   ASSERT_TRUE(item("PopDefCopy")->isEnabled());
-  item("PopDefCopy")->trigger();
+  trigger("PopDefCopy");
   EXPECT_EQ(caption, "Copy Defect(s)");
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_TRUE(ui.messages()[0].text.startsWith("This process will copy selected defects"));
@@ -65,14 +65,14 @@ TEST_F(MainFormCopiesTest, CopyItemCopiesTheCurrentProgramWithItsDefectsWhenAske
   // Cancel at the duplicate question copies nothing.
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskCancel);
-  item("CopyItem")->trigger();
+  trigger("CopyItem");
   EXPECT_TRUE(programsOfTarget().isEmpty());
 
   QString caption;
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskYes);
   chooseRelease("Tracker", "3.0", &caption);
-  item("CopyItem")->trigger();
+  trigger("CopyItem");
   EXPECT_EQ(caption, "Copy Program");
   const auto box = std::find_if(ui.messages().begin(), ui.messages().end(), [](const ShownMessage &m) {
     return m.text.startsWith("This process will copy the selected program");
@@ -96,14 +96,14 @@ TEST_F(MainFormCopiesTest, CopyProgramsBringsEveryProgramOfAnotherReleaseIntoThe
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskYes);
   chooseRelease("Tracker", "2.0");
-  item("CopyProgramsItem")->trigger();
+  trigger("CopyProgramsItem");
   EXPECT_TRUE(ui.shown(MessageKind::Error, "You cannot copy FROM the current release."));
 
   QString caption;
   ui.queueAnswer(AskOk);
   ui.queueAnswer(AskYes);
   chooseRelease("Tracker", "3.0", &caption);
-  item("CopyProgramsItem")->trigger();
+  trigger("CopyProgramsItem");
   EXPECT_EQ(caption, "Copy Programs");
   EXPECT_TRUE(ui.shown(MessageKind::Information, "Programs have been copied."));
   db::Query copied(form->dataSets().database,
@@ -137,14 +137,14 @@ TEST_F(MainFormCopiesTest, CopyGroupsAddsTheNamesTheCurrentReleaseLacks) {
   // Cancel in the copy dialog copies nothing and says nothing.
   ui.queueAnswer(AskOk);
   WhenModalShown([](QWidget &chooser) { chooser.findChild<QPushButton *>("CancelBtn")->click(); });
-  item("CopyGroupsItem")->trigger();
+  trigger("CopyGroupsItem");
   EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(groupsOfCurrent(), QStringList({"Beta"}));
 
   QString caption;
   ui.queueAnswer(AskOk);
   chooseRelease("Tracker", "3.0", &caption);
-  item("CopyGroupsItem")->trigger();
+  trigger("CopyGroupsItem");
   EXPECT_EQ(caption, "Copy Group Names");
   EXPECT_TRUE(ui.shown(MessageKind::Information, "Groups have been copied."));
   EXPECT_EQ(groupsOfCurrent(), QStringList({"Beta", "Gamma"}));
@@ -169,7 +169,7 @@ TEST_F(MainFormCopiesTest, CopySetupOfTheReleaseSelectorFillsAnEmptyRelease) {
     selector.findChild<QAbstractButton *>("CopyBtn")->click();
     selector.findChild<QPushButton *>("CancelBtn")->click();
   });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_TRUE(ui.shown(MessageKind::Error, "The selected release already has existing programs and/or defects.  You "
                                            "can only copy the release setup into an empty release."));
   EXPECT_EQ(caption, "Copy Release Setup");

@@ -12,6 +12,8 @@
 #include "mainwin/gui/main_form.h"
 #include "mainwin/query_table_model.h"
 #include "mainwin/gui/select_form.h"
+#include "mainwin/session.h"
+#include "security/gui/login_form.h"
 #include "security/user_rights.h"
 #include "structure/gui/release_tree.h"
 #include "tests/support/gui/modal_driver.h"
@@ -50,6 +52,7 @@ protected:
 
   void TearDown() override {
     form.reset();
+    session.reset();
     SetStartupFailed(false);
     ResetCurrentUserRights();
     QDir::setCurrent(savedCurrentDirectory);
@@ -129,7 +132,9 @@ protected:
   // When start-up opens the product/release selector (no last release stored), it is
   // answered by answerSelector.
   TMainForm &start() {
-    form = std::make_unique<TMainForm>(dataDir());
+    form.reset();
+    session = std::make_unique<Session>(dataDir(), LoginWindowPrompt());
+    form = std::make_unique<TMainForm>(*session);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (auto *selector = qobject_cast<TSelectForm *>(QApplication::activeModalWidget())) {
@@ -157,18 +162,28 @@ protected:
   void closeForm() {
     form->close();
     form.reset();
+    session.reset();
     SetStartupFailed(false);
     SetCurrentUserId({});
     ResetCurrentUserRights();
   }
 
-  // The window's item with this caption or object name; a failure when it has none.
-  QAction *item(const QString &captionOrName) const {
-    for (QAction *action : form->findChildren<QAction *>())
-      if (action->text() == captionOrName || action->objectName() == captionOrName)
-        return action;
-    ADD_FAILURE() << "no item " << captionOrName.toStdString();
+  // The window's item of this command id (or of its own, such as the recent releases);
+  // a failure when it has none.
+  QAction *item(const QString &id) const {
+    if (QAction *action = form->findChild<QAction *>(id))
+      return action;
+    ADD_FAILURE() << "no item " << id.toStdString();
     return nullptr;
+  }
+
+  // Runs the command as its item does; a failure when the command is not enabled.
+  void trigger(const QString &id) const {
+    QAction *action = item(id);
+    if (!action)
+      return;
+    EXPECT_TRUE(action->isEnabled()) << id.toStdString() << " is disabled";
+    action->trigger();
   }
 
   static void pressKey(QWidget *target, int key) {
@@ -190,6 +205,7 @@ protected:
   QTemporaryDir root;
   ScriptedUiServices ui;
   UiServicesInstaller installer{ui};
+  std::unique_ptr<Session> session;
   std::unique_ptr<TMainForm> form;
 
 private:

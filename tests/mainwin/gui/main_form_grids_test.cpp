@@ -278,30 +278,30 @@ TEST_F(MainFormGridsTest, CheckBoxMarksStayWhenRowsAreClicked) {
   EXPECT_EQ(defects()->markCount(), 1);
   EXPECT_EQ(CurDefect(), "3");
   EXPECT_EQ(markedDefects(), QStringList{"app.exe:2"});
-  item("Toggle Item &Selection")->trigger();  // the current row, defect 3
+  trigger("ToggleSelectionItem");  // the current row, defect 3
   EXPECT_EQ(markedDefects(), (QStringList{"app.exe:2", "app.exe:3"}));
   EXPECT_EQ(CurDefect(), "3");  // reading the marks leaves the current row
   clickCell(f.defectGrid(), 1, 0, Qt::NoModifier, Qt::MiddleButton);
   EXPECT_EQ(markedDefects(), QStringList{"app.exe:3"});
 
-  item("Select &All Items")->trigger();
+  trigger("SelectAllItems");
   EXPECT_EQ(defects()->markCount(), 3);
-  item("&Toggle All Selections")->trigger();
+  trigger("ToggleAllItem");
   EXPECT_EQ(defects()->markCount(), 0);
-  item("&Toggle All Selections")->trigger();
+  trigger("ToggleAllItem");
   EXPECT_EQ(defects()->markCount(), 3);
-  item("Deselect A&ll")->trigger();
+  trigger("DeselectAllItems");
   EXPECT_EQ(defects()->markCount(), 0);
 
   // Marks belong to the list as it was read: reading it again drops them.
-  item("Select &All Items")->trigger();
-  item("&Refresh")->trigger();
+  trigger("SelectAllItems");
+  trigger("RefreshItem");
   EXPECT_EQ(defects()->markCount(), 0);
 
   // The selection items are the defect view's.
   f.SummaryBtnClick();
-  EXPECT_FALSE(item("Select &All Items")->isEnabled());
-  EXPECT_FALSE(item("Toggle Item &Selection")->isEnabled());
+  EXPECT_FALSE(item("SelectAllItems")->isEnabled());
+  EXPECT_FALSE(item("ToggleSelectionItem")->isEnabled());
 }
 
 TEST_F(MainFormGridsTest, PlainMarkingFollowsCtrlAndShift) {
@@ -331,7 +331,7 @@ TEST_F(MainFormGridsTest, PlainMarkingFollowsCtrlAndShift) {
   grid->setFocus();
   const QColor highlight = grid->palette().color(QPalette::Active, QPalette::Highlight);
   EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(blank), highlight);
-  item("Deselect A&ll")->trigger();
+  trigger("DeselectAllItems");
   clickCell(grid, 2, 5);
   EXPECT_NE(grid->viewport()->grab().toImage().pixelColor(blank), highlight);
 }
@@ -365,9 +365,9 @@ TEST_F(MainFormGridsTest, RowsTakeTheirReleasesColoursAndOverdueDefectsAreBold) 
   QApplication::processEvents();
   f.defectGrid()->selectionModel()->setCurrentIndex(f.defectModel()->index(1, 0), QItemSelectionModel::ClearAndSelect);
   const QImage unmarked = cellImage(f.defectGrid(), 1, 0);
-  item("Toggle Item &Selection")->trigger();
+  trigger("ToggleSelectionItem");
   EXPECT_NE(cellImage(f.defectGrid(), 1, 0), unmarked);
-  item("Toggle Item &Selection")->trigger();
+  trigger("ToggleSelectionItem");
   EXPECT_EQ(cellImage(f.defectGrid(), 1, 0), unmarked);
 }
 

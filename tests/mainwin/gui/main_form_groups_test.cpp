@@ -46,7 +46,7 @@ TEST_F(MainFormGroupsTest, AGroupMadeInManageGroupsTakesMarkedDefectsAndTheEdito
       listed << list->item(row)->text();
     groups.findChild<QPushButton *>("CloseBtn")->click();
   });
-  item("Manage &Groups")->trigger();
+  trigger("GroupsBtn");
   EXPECT_EQ(caption, "Manage Groups");
   EXPECT_EQ(listed, QStringList({"Beta"}));
 
@@ -58,12 +58,12 @@ TEST_F(MainFormGroupsTest, AGroupMadeInManageGroupsTakesMarkedDefectsAndTheEdito
   grid->toggleMark(rowOf(1));
   grid->toggleMark(rowOf(3));
   makeCurrent(2);
-  ASSERT_TRUE(item("Add Defect to &Group")->isEnabled());
+  ASSERT_TRUE(item("AddToGroupBtn")->isEnabled());
   WhenModalShown([&](QWidget &add) {
     caption = add.windowTitle();
     add.findChild<QPushButton *>("AddBtn")->click();
   });
-  item("Add Defect to &Group")->trigger();
+  trigger("AddToGroupBtn");
   EXPECT_EQ(caption, "Add Defect to Group");
   EXPECT_EQ(members(), QStringList({"app.exe 1 Beta", "tool.exe 3 Beta"}));
   EXPECT_EQ(grid->markCount(), 2);
@@ -78,7 +78,7 @@ TEST_F(MainFormGroupsTest, AGroupMadeInManageGroupsTakesMarkedDefectsAndTheEdito
     stayed = add.isVisible();
     add.findChild<QPushButton *>("CancelBtn")->click();
   });
-  item("&Group")->trigger();
+  trigger("PopDefGroup");
   EXPECT_TRUE(stayed);
   EXPECT_EQ(ui.texts(), QStringList({"The defect is already part of the selected group."}));
 
@@ -94,7 +94,7 @@ TEST_F(MainFormGroupsTest, AGroupMadeInManageGroupsTakesMarkedDefectsAndTheEdito
       after << list->item(row)->text();
     editor.findChild<QPushButton *>("CancelBtn")->click();
   });
-  item("&Edit Current Item")->trigger();
+  trigger("InfoBtn");
   EXPECT_EQ(before, QStringList({""}));
   EXPECT_EQ(after, QStringList({"Beta"}));
   EXPECT_EQ(members(), QStringList({"app.exe 1 Beta", "app.exe 2 Beta", "tool.exe 3 Beta"}));

@@ -60,7 +60,7 @@ TEST_F(MainFormItemsTest, EditChangesTheCurrentProgramAndCancelChangesNothing) {
     editor.findChild<QLineEdit *>("DescriptionEdit")->setText("Never saved");
     editor.findChild<QPushButton *>("CancelBtn")->click();
   });
-  item("&Edit Current Item")->trigger();
+  trigger("InfoBtn");
   EXPECT_EQ(cell(f.programGrid(), 1, 1), "A tool");
 
   QString shownName;
@@ -69,7 +69,7 @@ TEST_F(MainFormItemsTest, EditChangesTheCurrentProgramAndCancelChangesNothing) {
     editor.findChild<QLineEdit *>("DescriptionEdit")->setText("A better tool");
     editor.findChild<QPushButton *>("OKBtn")->click();
   });
-  item("&Edit Current Item")->trigger();
+  trigger("InfoBtn");
   EXPECT_EQ(shownName, "tool.exe");
   EXPECT_EQ(cell(f.programGrid(), 1, 1), "A better tool");
   EXPECT_EQ(CurProgram(), "tool.exe");
@@ -82,7 +82,7 @@ TEST_F(MainFormItemsTest, EditNeedsAProgram) {
   execute({"INSERT INTO Release (Product, Release, Hidden) VALUES ('Empty', '1.0', False)"});
   start();
   ui.clearRecord();
-  item("&Edit Current Item")->trigger();
+  trigger("InfoBtn");
   EXPECT_EQ(ui.texts(), QStringList({"A program has not been selected."}));
 }
 
@@ -93,8 +93,8 @@ TEST_F(MainFormItemsTest, InTheDefectViewInsertAndEditOpenTheDefectEditor) {
   TMainForm &f = start();
   pressKey(f.programGrid(), Qt::Key_Return);
   ASSERT_EQ(f.mode(), MainViewMode::Defects);
-  ASSERT_TRUE(item("&New Item")->isEnabled());
-  ASSERT_TRUE(item("&Edit Current Item")->isEnabled());
+  ASSERT_TRUE(item("NewBtn")->isEnabled());
+  ASSERT_TRUE(item("InfoBtn")->isEnabled());
   ui.clearRecord();
 
   QString caption, number;
@@ -117,7 +117,7 @@ TEST_F(MainFormItemsTest, InTheDefectViewInsertAndEditOpenTheDefectEditor) {
     editor.findChild<QLineEdit *>("Summary")->setText("Never saved");
     editor.findChild<QPushButton *>("CancelBtn")->click();
   });
-  item("&Edit Current Item")->trigger();
+  trigger("InfoBtn");
   EXPECT_EQ(shown, "Made in the window");
   db::Table defects(f.dataSets().database, "Defect");
   defects.open();
@@ -139,7 +139,7 @@ TEST_F(MainFormItemsTest, ManageResourcesAddsAResourceWithItsAddress) {
     QApplication::sendEvent(address, &key);
     resources.findChild<QPushButton *>("CloseBtn")->click();
   });
-  item("Manage Resources")->trigger();
+  trigger("ResourcesItem");
   QStringList names;
   UpdateResourceList(f.dataSets().database, names);
   EXPECT_EQ(names, QStringList({"Pat Doe"}));
@@ -157,7 +157,7 @@ TEST_F(MainFormItemsTest, ManageCustomersOpensTheCustomerList) {
     caption = customers.windowTitle();
     customers.findChild<QPushButton *>("CloseBtn")->click();
   });
-  QAction *customers = item("Manage C&ustomers");
+  QAction *customers = item("CustomersBtn");
   ASSERT_TRUE(customers->isEnabled());
   customers->trigger();
   EXPECT_EQ(caption, "Manage Customers");
@@ -167,7 +167,7 @@ TEST_F(MainFormItemsTest, ChartsCountTheCurrentReleasesDefects) {
   seedRelease();
   execute({"UPDATE Release SET SeverityList = 'Major\r\nMinor' WHERE Product = 'Tracker'"});
   TMainForm &f = start();
-  QAction *charts = item("&Charts");
+  QAction *charts = item("ChartsBtn");
   ASSERT_TRUE(charts);
   EXPECT_TRUE(charts->isEnabled());
   QString caption;

@@ -60,10 +60,10 @@ protected:
           ->setChecked(true);
       modal.findChild<QPushButton *>("SearchBtn")->click();
     });
-    item("&Find Defect...")->trigger();
+    trigger("FindBtn");
   }
 
-  void findNext() { item("Find Ne&xt")->trigger(); }
+  void findNext() { trigger("FindNextItem"); }
 
   // The defect shown as current: release, program and number.
   QString current() const { return CurRelease() + " " + CurProgram() + " " + CurDefect(); }
@@ -73,8 +73,8 @@ TEST_F(MainFormSearchTest, FindWindowStartsFromTheLastSearch) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  EXPECT_EQ(item("&Find Defect...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_EQ(item("Find Ne&xt")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(item("FindBtn")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(item("FindNextItem")->shortcut(), QKeySequence(Qt::Key_F3));
 
   // The first time: no text, the current release, "Summary".
   WhenModalShown([](QWidget &modal) {
@@ -98,7 +98,7 @@ TEST_F(MainFormSearchTest, FindWindowStartsFromTheLastSearch) {
     Radio(modal, "Search all releases in current product")->setChecked(true);
     modal.findChild<QPushButton *>("SearchBtn")->click();
   });
-  item("&Find Defect...")->trigger();
+  trigger("FindBtn");
   EXPECT_EQ(current(), "2.0 tool.exe 3");
 
   // Cancel leaves the stored search as it was.
@@ -109,7 +109,7 @@ TEST_F(MainFormSearchTest, FindWindowStartsFromTheLastSearch) {
     modal.findChild<QLineEdit *>("SearchText")->setText("changed");
     modal.findChild<QPushButton *>("CancelBtn")->click();
   });
-  item("&Find Defect...")->trigger();
+  trigger("FindBtn");
   EXPECT_EQ(f.lastSearch().text, "TOOL");
   EXPECT_EQ(current(), "2.0 tool.exe 3");
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
@@ -198,7 +198,7 @@ TEST_F(MainFormSearchTest, ColorViewOffersTheChoicesOfTheListShown) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  QAction *colorView = item("C&olor View");
+  QAction *colorView = item("ColorBtn");
   ASSERT_TRUE(colorView->isEnabled());
   EXPECT_EQ(colorView->toolTip(), "Color Mode");
 

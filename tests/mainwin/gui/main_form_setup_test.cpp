@@ -15,7 +15,7 @@ TEST_F(MainFormTest, UserAccessOpensTheAccessWindowForAnAdministrator) {
   TMainForm &f = start();  // the first user of the installation holds every right
   ASSERT_TRUE(UserHasRights(Right::Security));
   ui.clearRecord();
-  QAction *access = item("&User Access");
+  QAction *access = item("UserAccessBtn");
   ASSERT_NE(access, nullptr);
   EXPECT_TRUE(access->isEnabled());
   EXPECT_TRUE(f.findChild<QToolBar *>("ToolbarMain")->actions().contains(access));

@@ -339,18 +339,18 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  for (const char *text : {"&Preferences...", "&Print Reports", "&Import Remote Defects"}) {
+  for (const char *text : {"PreferencesItem", "PrintBtn", "ImportRemoteItem"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_FALSE(action->isEnabled()) << text;
   }
   for (const char *text :
-       {"&Defects", "&Refresh", "&Delete Current Item", "E&xit", "&About Faultbook...", "Release Summary"}) {
+       {"ViewDefectsItem", "RefreshItem", "DeleteBtn", "ExitItem", "AboutItem", "PrintReport10"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_TRUE(action->isEnabled()) << text;
   }
-  EXPECT_FALSE(item("&Programs")->isEnabled());  // already in the program view
+  EXPECT_FALSE(item("ViewProgramsItem")->isEnabled());  // already in the program view
   // Delete is taken by the window: it asks first, and No keeps the program.
   ui.queueAnswer(AskNo);
   pressKey(f.programGrid(), Qt::Key_Delete);

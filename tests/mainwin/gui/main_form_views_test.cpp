@@ -48,7 +48,7 @@ protected:
 TEST_F(MainFormViewsTest, ManageViewsMakesAppliesAndCustomizesTheActiveView) {
   seed();
   TMainForm &f = start();
-  ASSERT_TRUE(item("Manage &Views")->isEnabled());
+  ASSERT_TRUE(item("FiltersBtn")->isEnabled());
 
   WhenModalShown([&](QWidget &selector) {
     EXPECT_EQ(selector.windowTitle(), "View Selector");
@@ -69,7 +69,7 @@ TEST_F(MainFormViewsTest, ManageViewsMakesAppliesAndCustomizesTheActiveView) {
     EXPECT_EQ(views->currentItem()->text(), "Confirmed only");
     click(selector, "ApplyBtn");
   });
-  item("Manage &Views")->trigger();
+  trigger("FiltersBtn");
   EXPECT_EQ(f.statusPanelText(2), "Confirmed only");
   EXPECT_EQ(f.filterList()->currentText(), "Confirmed only");
   f.DetailBtnClick();
@@ -90,7 +90,7 @@ TEST_F(MainFormViewsTest, ManageViewsMakesAppliesAndCustomizesTheActiveView) {
     EXPECT_EQ(defectRows(), 2);
     click(selector, "CancelBtn");
   });
-  item("Manage &Views")->trigger();
+  trigger("FiltersBtn");
   EXPECT_TRUE(ui.shown(MessageKind::Information,
                        "You have changed the view which is currently active.  The contents of the program and/or "
                        "defect detail browse lists may change as a result of the new criteria for this view."));
@@ -99,7 +99,7 @@ TEST_F(MainFormViewsTest, ManageViewsMakesAppliesAndCustomizesTheActiveView) {
 
   // Cl&ear applies no view.
   WhenModalShown([&](QWidget &selector) { click(selector, "ClearBtn"); });
-  item("Manage &Views")->trigger();
+  trigger("FiltersBtn");
   EXPECT_EQ(f.statusPanelText(2), "No View Applied");
 }
 
@@ -117,7 +117,7 @@ TEST_F(MainFormViewsTest, DeletingTheActiveViewInTheSelectorLeavesNoViewApplied)
     EXPECT_FALSE(selector.findChild<QPushButton *>("DeleteBtn")->isEnabled());
     click(selector, "CancelBtn");
   });
-  item("Manage &Views")->trigger();
+  trigger("FiltersBtn");
   EXPECT_EQ(f.statusPanelText(2), "No View Applied");
   EXPECT_EQ(f.filterList()->count(), 1);
   EXPECT_EQ(defectRows(), 2);

@@ -198,7 +198,7 @@ TEST_F(ReleaseSelectionTest, TheReleasesPanelChangesTheContext) {
   // Refresh shows what other stations added; a hidden panel holds nothing.
   execute({"INSERT INTO Release (Product, Release, Description, Hidden) VALUES ('Gamma', '1.0', 'New', False)"});
   EXPECT_EQ(productNode(tree, "Gamma"), nullptr);
-  item("R&efresh")->trigger();
+  trigger("PopRefreshItem");
   EXPECT_NE(ReleaseToNode(*tree, "Gamma", "1.0"), nullptr);
   f.ShowReleasesPanel(false);
   EXPECT_EQ(tree->topLevelItemCount(), 0);
@@ -330,7 +330,7 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_TRUE(modal.isVisible());
     s.button("CancelBtn")->click();
   });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_TRUE(driven);
   EXPECT_EQ(CurProduct(), "Alpha");
   EXPECT_EQ(CurRelease(), "1.0");
@@ -379,7 +379,7 @@ TEST_F(ReleaseSelectionTest, SelectedReleasesBecomeRecentReleasesOfTheViewMenu) 
 
   // Selecting the release already current still starts over: program view, no view.
   WhenModalShown([](QWidget &modal) { Selector(modal).button("SelectBtn")->click(); });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_EQ(f.mode(), MainViewMode::Programs);
   EXPECT_EQ(f.statusPanelText(2), "No View Applied");
   EXPECT_EQ(GetMRURelease(0), (RecentRelease{"Alpha", "1.0", "Alpha 1.0 - First"}));
@@ -396,7 +396,7 @@ TEST_F(ReleaseSelectionTest, SelectedReleasesBecomeRecentReleasesOfTheViewMenu) 
     s.tree()->setCurrentItem(beta->child(0));
     s.key("x");
   });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_EQ(CurProduct(), "Beta");
   EXPECT_EQ(f.releaseTree()->currentItem(), ReleaseToNode(*f.releaseTree(), "Beta", "1.0"));
   EXPECT_EQ(recentItems(), (QStringList{"Beta 1.0 - Other", "Alpha 1.0 - First"}));
@@ -414,7 +414,7 @@ TEST_F(ReleaseSelectionTest, SelectedReleasesBecomeRecentReleasesOfTheViewMenu) 
   EXPECT_EQ(recentItems(), (QStringList{"Alpha 1.0 - First", "Beta 1.0 - Other"}));
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 
-  item("&Clear MRU List")->trigger();
+  trigger("ClearMRUItem");
   EXPECT_TRUE(recentItems().isEmpty());
   EXPECT_FALSE(item("MRUSep")->isVisible());
   EXPECT_FALSE(GetMRURelease(0));
@@ -477,7 +477,7 @@ TEST_F(ReleaseSelectionTest, LeavingTheSelectorWithNoReleaseLeftLeavesTheProgram
     ui.queueAnswer(AskYes);
     Selector(modal).button("CancelBtn")->click();
   });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_TRUE(ui.shown(MessageKind::Error, "There are no products or releases to choose from.  Are you sure you "
                                            "want to exit Faultbook?"));
   EXPECT_FALSE(f.isVisible());
@@ -542,7 +542,7 @@ TEST_F(ReleaseSelectionTest, EditingAnotherReleaseInTheSelectorKeepsTheContext) 
     EXPECT_EQ(CurProduct(), "Alpha");  // the editor moved the release table; the context is back
     s.button("CancelBtn")->click();
   });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_EQ(CurProduct(), "Alpha");
   EXPECT_EQ(CurRelease(), "1.0");
   EXPECT_EQ(ReleaseToNode(*f.releaseTree(), "Beta", "1.0")->text(0), "1.0     [Renamed]");
@@ -577,7 +577,7 @@ TEST_F(ReleaseSelectionTest, TheSelectorDeletesAReleaseWithItsProgramsAndDefects
     EXPECT_EQ(s.tree()->currentItem(), ReleaseToNode(*s.tree(), "Alpha", "3.0"));
     s.button("CancelBtn")->click();
   });
-  item("Products && &Releases")->trigger();
+  trigger("SelectBtn");
   EXPECT_EQ(ui.texts(), QStringList({
                             "Are you sure you want to delete Product \"Alpha\", Release \"2.0\" and all associated "
                             "programs and defects?",

@@ -1,4 +1,4 @@
-#include "mainwin/gui/main_icons.h"
+#include "app/gui/main_icons.h"
 
 #include "base/call_trace.h"
 
