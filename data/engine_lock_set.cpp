@@ -1,6 +1,9 @@
 // A command's lock set: what it holds, so that letting go undoes exactly what was taken.
+// Invariant: a set is filled before its command writes. Every add runs outside a
+// transaction; a lock taken after the writes began could fail with half of them done.
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 #include "data/engine_internal.h"
 
 namespace db {
@@ -40,6 +43,7 @@ void LockSet::clear() {
 
 void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key) {
   TRACE_ROUTINE("engine", "LockSet.addRecord");
+  FB_ASSERT(database_.impl().transactionDepth() == 0);
   const TableDef table = database_.impl().requireTableDef(tableOrFileName);
   const IndexDef *primary = table.primaryIndex();
   if (!primary || primary->fields.size() != key.size())
@@ -68,6 +72,7 @@ void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key)
 
 void LockSet::addRelease(const QString &product, const QString &release) {
   TRACE_ROUTINE("engine", "LockSet.addRelease");
+  FB_ASSERT(database_.impl().transactionDepth() == 0);
   const uint64_t scope = ConnectionLocks::releaseScope(product, release);
   if (!database_.impl().locks.takeScope(scope))
     throw Locked();
@@ -76,6 +81,7 @@ void LockSet::addRelease(const QString &product, const QString &release) {
 
 void LockSet::addProgram(const QString &product, const QString &release, const QString &program) {
   TRACE_ROUTINE("engine", "LockSet.addProgram");
+  FB_ASSERT(database_.impl().transactionDepth() == 0);
   ConnectionLocks &locks = database_.impl().locks;
   const QList<uint64_t> releaseScope{ConnectionLocks::releaseScope(product, release)};
   if (!locks.enterScopes(releaseScope))

@@ -6,8 +6,14 @@
 // A post inside a transaction keeps the record locked until the transaction ends; when
 // the transaction is rolled back, the table goes back to the record it stood on before
 // its first post, so it never shows a record that the rollback took away.
+//
+// Invariants:
+// 1. The current record and the edit buffer hold one value per field.
+// 2. In edit the table holds the lock of the record it edits (held_), taken by edit();
+//    only post, cancel and the end of a transaction let go of it.
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 #include "data/engine_internal.h"
 
 
@@ -182,6 +188,7 @@ bool Table::Cursor::fetchByRowid(int64_t rowid, Row &row) {
 }
 
 void Table::Cursor::show(const Row &row) {
+  FB_ASSERT(row.values.size() == definition_.fields.size());
   current_ = row;
   hasRecord_ = true;
   eof_ = bof_ = false;
@@ -549,6 +556,7 @@ void Table::Cursor::setValue(int column, const QVariant &value) {
   StoredValue stored = ToStored(field, value);
   if (stored.kind == StoredValue::Null && field.type == FieldType::Text && keyColumns_.contains(column))
     stored = StoredValue::fromText(QString());
+  FB_ASSERT(buffer_.size() == definition_.fields.size());
   buffer_[column] = stored;
   modified_[column] = true;
 }
@@ -559,6 +567,8 @@ void Table::Cursor::post() {
     throw EngineError(ErrNotEditing, QStringLiteral("Table \"%1\" is not in edit or insert mode; there is nothing to "
                                                     "post.")
                                          .arg(definition_.name));
+  FB_ASSERT(buffer_.size() == definition_.fields.size() && modified_.size() == buffer_.size());
+  FB_ASSERT(state_ != EditState::Edit || held_);
   for (int column = 0; column < definition_.fields.size(); ++column)
     if (modified_[column] || state_ == EditState::Insert)
       CheckWidth(definition_.name, definition_.fields[column], buffer_[column]);

@@ -203,4 +203,17 @@ TEST_F(LockSetTest, ARecordDeletedInATransactionStaysLockedUntilTheTransactionEn
   EXPECT_EQ(other.run({"edit", "Defect", "Acme", "1.0", "Viewer", "2"}), QStringLiteral("ok"));
 }
 
+// Taking a lock after the writes began could fail with half of them done: a fault of
+// the program, which ends the run before anything is written.
+TEST_F(LockSetTest, ALockTakenInsideATransactionEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Database::Transaction transaction(*database);
+        LockSet locks(*database);
+        locks.addProgram(QStringLiteral("Acme"), QStringLiteral("1.0"), QStringLiteral("Editor"));
+      },
+      "Invariant failed: database_.impl\\(\\).transactionDepth\\(\\) == 0");
+}
+
 }  // namespace
