@@ -63,6 +63,14 @@ std::optional<ReleaseKey> ChooseRelease(CommandContext &c, const QString &captio
   return ReleaseKey{chooser.chosenProduct(), chooser.chosenRelease()};
 }
 
+// The marked defects, or the current one, are there to act on; else the user is told.
+bool AnyDefectChosen(const CommandContext &c) {
+  if (!c.MarkedDefects().isEmpty())
+    return true;
+  Ui().warn(NoDefect);
+  return false;
+}
+
 // A release in a product the user may not reach is refused, as source or target.
 bool MayReach(const QString &product) {
   if (UserCanAccessProduct(product))
@@ -206,10 +214,8 @@ void PopMoveClick(CommandContext &c) {
 
 void PopDefMoveClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.PopDefMoveClick");
-  if (c.MarkedDefects().isEmpty()) {
-    Ui().warn(NoDefect);
+  if (!AnyDefectChosen(c))
     return;
-  }
   if (!ConfirmMoveDefect())
     return;
   if (const std::optional<ReleaseKey> target =
@@ -304,10 +310,8 @@ void PopDefCopyClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.PopDefCopyClick");
   if (c.mode() != MainViewMode::Defects)
     return;
-  if (c.MarkedDefects().isEmpty()) {
-    Ui().warn(NoDefect);
+  if (!AnyDefectChosen(c))
     return;
-  }
   if (!ConfirmCopyDefects())
     return;
   if (const std::optional<ReleaseKey> target =
@@ -337,10 +341,8 @@ void DropCopyClick(CommandContext &c) {
     if (const std::optional<bool> withDefects = ConfirmCopyProgram())
       CopyProgramInto(c, *target, *withDefects);
   } else {
-    if (c.MarkedDefects().isEmpty()) {
-      Ui().warn(NoDefect);
+    if (!AnyDefectChosen(c))
       return;
-    }
     if (ConfirmCopyDefects())
       CopyDefectsInto(c, *target);
   }
