@@ -20,7 +20,7 @@ const QString EmptyProgramListSQL = QStringLiteral("Select * From Program Where 
 
 Session::Session(const QString &dataDirectory, const LoginPrompt &login)
     : dataDirectory_(QDir(dataDirectory).absolutePath()) {
-  TRACE_ROUTINE("bugmain", "TMainForm.FormCreate");
+  TRACE_ROUTINE("bugmain", "Session.Create");
   ScopedBusyCursor busy;
   Start(login);
 }

@@ -13,17 +13,14 @@
 
 class Session {
 public:
-  // Runs the steps in order. A fatal step tells the user and sets StartupFailed; the
-  // steps after it do not run.
+  // Runs the steps in order. A fatal step tells the user and sets StartupFailed; once
+  // the tables could not open or the user could not sign in, the steps after do not run.
   Session(const QString &dataDirectory, const LoginPrompt &login);
   // Closes the tables.
   ~Session();
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  // The data directory in force: the one given, or where the stored database location
-  // moved it.
-  const QString &dataDirectory() const { return dataDirectory_; }
   // The last run's window, context and lists, as the registry kept them.
   const RegistryEntries &lastRun() const { return lastRun_; }
   // The last run's column sorts, forgotten when the lists no longer have their field.

@@ -12,9 +12,6 @@
 #include "data/release_lists.h"
 #include "data/working_context.h"
 #include "mainwin/defect_search.h"
-#include "mainwin/grid_columns.h"
-#include "mainwin/grid_marks.h"
-#include "mainwin/main_view_rules.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -163,7 +160,8 @@ private:
   static void AddMainWindowCommands(CommandTable &table);
   // The window's own rows and those of every subsystem.
   static CommandTable MainCommandTable();
-  // Enables each command by its rule for the view and marks as they are now.
+  // Enables each command by its rule for the view and the marks as they are now: at
+  // each change of view, of the marks, and as a popup opens.
   void UpdateCommandStates();
   ViewRuleInputs RuleInputs() const;
   void ApplyViewStates(const ViewControlStates &states);
@@ -190,8 +188,6 @@ public:
   void RepaintGrids();
   // Puts the sort marks of the stored column sorts in the titles.
   void SetGridColumnSorting();
-  // Enables what the number of marked defects allows.
-  void CheckMultiRow();
 
 private:
   // A list's "C&olumns..." submenu: a ticked item for each column the user may hide,

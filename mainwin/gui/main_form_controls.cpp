@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -123,7 +122,7 @@ void TMainForm::CreateGridControls() {
   defects->horizontalHeader()->setSectionResizeMode(DefectSpacerColumn, QHeaderView::Fixed);
   connect(programs, &TDataGrid::titleClicked, this, &TMainForm::ProgramGridTitleClick);
   connect(defects, &TDataGrid::titleClicked, this, &TMainForm::DefectGridTitleClick);
-  connect(defects, &TDataGrid::marksChanged, this, &TMainForm::CheckMultiRow);
+  connect(defects, &TDataGrid::marksChanged, this, &TMainForm::UpdateCommandStates);
   connect(programs, &QWidget::customContextMenuRequested, this,
           [this, programs](const QPoint &at) { programPopup_->exec(programs->viewport()->mapToGlobal(at)); });
   connect(defects, &QWidget::customContextMenuRequested, this,
@@ -164,7 +163,7 @@ void TMainForm::CreateGridPopups() {
   defectPopup_->addSeparator();
   defectColumns_ = {gridPanel_->defectGrid(), DefectFirstHideableColumn, DefectFirstToggledColumn, {}};
   CreateColumnMenu(defectColumns_, defectPopup_, QStringLiteral("PopDef"));
-  connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::CheckMultiRow);
+  connect(defectPopup_, &QMenu::aboutToShow, this, &TMainForm::UpdateCommandStates);
 }
 
 void TMainForm::CreateCommandItems() {

@@ -96,7 +96,7 @@ void TMainForm::SetDefectGridColumnWidths() {
     if (width > 0)
       header->resizeSection(column, width);
   }
-  CheckMultiRow();
+  UpdateCommandStates();
 }
 
 // ---------------------------------------------------------------------------------
@@ -172,11 +172,6 @@ QList<DefectKey> TMainForm::MarkedDefects() const {
   TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
   db::Query *query = sets().DefectQry.get();
   return query ? MarkedDefectKeys(*query, gridPanel_->defectGrid()->marks()) : QList<DefectKey>();
-}
-
-void TMainForm::CheckMultiRow() {
-  TRACE_ROUTINE("bugmain", "TMainForm.CheckMultiRow");
-  UpdateCommandStates();
 }
 
 void TMainForm::ToggleSelectionClick() {

@@ -222,12 +222,15 @@ void TMainForm::ReleaseTreeDragDrop(const QPoint &at) {
     } else {
       // The menu's commands act on the release dropped on while it is open.
       dropTarget_ = ReleaseKey{target.product, target.release};
+      struct ForgetTarget {
+        std::optional<ReleaseKey> &target;
+        ~ForgetTarget() { target.reset(); }
+      } forget{dropTarget_};
       UpdateCommandStates();
       std::unique_ptr<QMenu> menu(BuildPopup(QStringLiteral("DropMenu")));
       menu->addSeparator();
       menu->addAction(QStringLiteral("C&ancel"));
       menu->exec(releaseTree_->viewport()->mapToGlobal(at));
-      dropTarget_.reset();
     }
   }
   RestoreDropSelection();
@@ -263,7 +266,10 @@ void TMainForm::CreateRecentReleaseItems() {
   TRACE_ROUTINE("bugmain", "TMainForm.CreateRecentReleaseItems");
   // They go after the group "&Refresh" ends, before the separator above "E&xit".
   QAction *refresh = commandItem(QStringLiteral("RefreshItem"));
-  auto *viewMenu = qobject_cast<QMenu *>(refresh->associatedObjects().value(0));
+  QMenu *viewMenu = nullptr;
+  for (QObject *holder : refresh->associatedObjects())
+    if (auto *menu = qobject_cast<QMenu *>(holder); menu && menu->actions().contains(refresh))
+      viewMenu = menu;
   FB_ASSERT(viewMenu);
   const QList<QAction *> items = viewMenu->actions();
   QAction *before = items.value(items.indexOf(refresh) + 1);

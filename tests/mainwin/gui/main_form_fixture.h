@@ -133,6 +133,7 @@ protected:
   // answered by answerSelector.
   TMainForm &start() {
     form.reset();
+    session.reset();
     session = std::make_unique<Session>(dataDir(), LoginWindowPrompt());
     form = std::make_unique<TMainForm>(*session);
     QTimer watch;
