@@ -230,6 +230,15 @@ QMenu *TMainForm::BuildPopup(const QString &name) {
 
 void TMainForm::CreateMenus() {
   TRACE_ROUTINE("bugmain", "TMainForm.CreateMenus");
+  // Every row sits in a menu of the table or in a popup the window builds, so none is
+  // lost by a misspelt place.
+  const QStringList popups = {QStringLiteral("ProgramPopup"), QStringLiteral("DefectPopup"),
+                              QStringLiteral("DropMenu"), QStringLiteral("BarsPopup")};
+  for (const Command &row : commands_.rows()) {
+    FB_ASSERT(row.menu.isEmpty() || std::any_of(commands_.menus().begin(), commands_.menus().end(),
+                                                [&row](const CommandMenu &menu) { return menu.path == row.menu; }));
+    FB_ASSERT(row.popup.isEmpty() || popups.contains(row.popup));
+  }
   QMenuBar *bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
   QList<CommandMenu> top;
