@@ -101,8 +101,8 @@ bool MoveItem(const ViewRuleInputs &in) {
 }
 
 bool CopyItem(const ViewRuleInputs &in) {
-  // A defect copy asks for no right.
-  return !Programs(in) || Granted(in, Right::ProgramCreate);
+  // Copying makes programs or defects below a program, in both views.
+  return Granted(in, Right::ProgramCreate);
 }
 
 bool MailDefect(const ViewRuleInputs &in) {
@@ -166,8 +166,7 @@ bool DropMove(const ViewRuleInputs &in) {
 }
 
 bool DropCopy(const ViewRuleInputs &in) {
-  // Copying makes programs or defects below a program, in both views.
-  return Granted(in, Right::ProgramCreate);
+  return CopyItem(in);
 }
 
 }  // namespace rules

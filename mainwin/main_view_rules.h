@@ -68,7 +68,7 @@ bool PopupMoveDefect(const ViewRuleInputs &in);    // "Mo&ve"
 bool PopupGroupDefect(const ViewRuleInputs &in);   // "&Group"
 // The program popup: program rights, not defect rights.
 bool PopupDeleteProgram(const ViewRuleInputs &in);  // "&Delete"
-bool PopupCreateProgram(const ViewRuleInputs &in);  // "&Insert", "&Copy"
+bool PopupCreateProgram(const ViewRuleInputs &in);  // "&Insert", "&Copy"; the defect popup's "&Copy" too
 bool PopupMoveProgram(const ViewRuleInputs &in);    // "&Move"
 // The menu of grid rows dropped on a release.
 bool DropMove(const ViewRuleInputs &in);  // "&Move Item"

@@ -40,8 +40,6 @@ QList<qint64> DefectNumbers(const std::shared_ptr<db::Database> &database, const
 QStringList CopyWholeProgram(const std::shared_ptr<db::Database> &database, const CliUiServices &ui,
                              const CopyRequest &request, const DefectCopyRules &rules) {
   TRACE_ROUTINE("faultbkcli", "CopyWholeProgram");
-  if (!UserHasRights(Right::ProgramCreate))
-    throw CommandRefused(QStringLiteral("You do not have the right to create programs."));
   if (!request.toProgram.isEmpty() && request.toProgram != request.program)
     throw CommandRefused(QStringLiteral("A program is copied under its own name: leave --program out."));
   const QList<qint64> numbers = DefectNumbers(database, request.product, request.release, request.program);
@@ -94,6 +92,9 @@ QStringList CopyCommand(const std::shared_ptr<db::Database> &database, const Cli
   TRACE_ROUTINE("faultbkcli", "CopyCommand");
   CheckDefectContext(database, request.product, request.release, request.program);
   CheckDefectContext(database, request.toProduct, request.toRelease, QString());
+  // A copy makes programs or defects below a program, whole or one defect alike.
+  if (!UserHasRights(Right::ProgramCreate))
+    throw CommandRefused(QStringLiteral("You do not have the right to create programs."));
   const DefectCopyRules rules = DefectCopyRulesOfRun();
   return request.defect ? CopyOneDefect(database, ui, request, rules) : CopyWholeProgram(database, ui, request, rules);
 }

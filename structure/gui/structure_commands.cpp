@@ -544,7 +544,7 @@ void AddStructureCommands(CommandTable &table) {
   table.add({.id = text("PopDefMove"), .caption = text("Mo&ve"), .popup = text("DefectPopup"), .popupPosition = 310,
              .enabled = rules::PopupMoveDefect, .run = PopDefMoveClick});
   table.add({.id = text("PopDefCopy"), .caption = text("&Copy"), .popup = text("DefectPopup"), .popupPosition = 320,
-             .run = PopDefCopyClick});
+             .enabled = rules::PopupCreateProgram, .run = PopDefCopyClick});
   table.add({.id = text("PopDefGroup"), .caption = text("&Group"), .popup = text("DefectPopup"), .popupPosition = 330,
              .enabled = rules::PopupGroupDefect, .run = AddGroupBtnClick});
 

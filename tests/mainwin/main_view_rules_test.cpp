@@ -77,6 +77,9 @@ TEST(MainViewRules, DefectViewEnablesDefectWorkByDefectRights) {
   EXPECT_TRUE(DeleteItem(DefectView({Right::DefectDelete})));
   EXPECT_TRUE(MoveItem(DefectView({Right::DefectMove})));
   EXPECT_TRUE(AddToGroup(DefectView({Right::DefectGroups})));
+  // Copying defects makes defects below a program: the program create right, as for programs.
+  EXPECT_FALSE(CopyItem(DefectView({Right::DefectCreate})));
+  EXPECT_TRUE(CopyItem(DefectView({Right::ProgramCreate})));
 
   const ViewRuleInputs mapi = DefectView({}, true);
   EXPECT_TRUE(MailDefect(mapi) && RemoteSubmit(mapi));
