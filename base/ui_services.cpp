@@ -2,6 +2,8 @@
 
 #include "base/call_trace.h"
 
+#include <atomic>
+
 int SilentUiServices::ask(const QString &, int buttons, MessageKind, const QString &) {
   for (int bit = 1; bit <= AskIgnore; bit <<= 1)
     if (buttons & bit)
@@ -18,6 +20,20 @@ UiServices *currentServices = &silentServices;
 
 UiServices &Ui() {
   return *currentServices;
+}
+
+namespace {
+
+std::atomic<int> openWriteTransactions{0};
+
+}  // namespace
+
+void NoteWriteTransaction(bool opened) {
+  openWriteTransactions += opened ? 1 : -1;
+}
+
+bool WriteTransactionOpen() {
+  return openWriteTransactions > 0;
 }
 
 UiServices *InstallUiServices(UiServices *services) {

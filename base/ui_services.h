@@ -100,6 +100,12 @@ UiServices &Ui();
 // Installs services (not owned) and returns the ones they replace.
 UiServices *InstallUiServices(UiServices *services);
 
+// The write transactions this process holds open, as the data engine begins and ends
+// them. While one is open no message, question or dialog may be shown: every other
+// station's writes would wait on the user, and fail after their busy timeout.
+void NoteWriteTransaction(bool opened);
+bool WriteTransactionOpen();
+
 // The hourglass for the life of the scope.
 class ScopedBusyCursor {
 public:

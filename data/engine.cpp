@@ -5,6 +5,7 @@
 // LOWER that know every letter, not only the unaccented ones.
 
 #include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "data/data_model.h"
 #include "data/engine_internal.h"
 
@@ -191,7 +192,8 @@ void DatabaseImpl::begin(bool exclusive) {
   exec(transactionDepth_ > 0 ? QStringLiteral("SAVEPOINT level%1").arg(transactionDepth_)
        : exclusive           ? QStringLiteral("BEGIN EXCLUSIVE")
                              : QStringLiteral("BEGIN IMMEDIATE"));
-  ++transactionDepth_;
+  if (transactionDepth_++ == 0)
+    NoteWriteTransaction(true);
 }
 
 void DatabaseImpl::commit() {
@@ -202,6 +204,7 @@ void DatabaseImpl::commit() {
     exec(QStringLiteral("RELEASE level%1").arg(transactionDepth_ - 1));
   --transactionDepth_;
   if (transactionDepth_ == 0) {
+    NoteWriteTransaction(false);
     const std::vector<Enlisted> committed = std::exchange(enlisted_, {});
     for (const Enlisted &entry : committed)
       entry.participant->transactionCommitted();
@@ -215,7 +218,8 @@ void DatabaseImpl::commit() {
 
 void DatabaseImpl::rollback() {
   TRACE_ROUTINE("engine", "DatabaseImpl.rollback");
-  --transactionDepth_;
+  if (--transactionDepth_ == 0)
+    NoteWriteTransaction(false);
   // A failed statement may already have ended the transaction; rolling back what is
   // left must not throw over the error being reported.
   const QByteArray sql = transactionDepth_ == 0

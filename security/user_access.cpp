@@ -398,6 +398,7 @@ bool UserAccessEdit::deleteSelected() {
     return false;
   store();
   QString next;
+  bool running = false;  // the user's program holds its user lock
   try {
     db::Database::Transaction transaction(*database_);
     db::Table userLock(database_, UserLockFile);
@@ -408,24 +409,30 @@ bool UserAccessEdit::deleteSelected() {
       } catch (const db::EngineError &error) {
         if (error.code() != db::ErrRecordLocked)
           throw;
-        Ui().inform(QStringLiteral("This user is currently using Faultbook.  Users who are currently using "
-                                   "Faultbook cannot be deleted."));
-        return false;
+        running = true;
       }
     }
-    db::Table users(database_, UserSecFile);
-    users.open();
-    if (users.findKey({userId})) {
-      users.deleteRecord();
-      if (!users.isEmpty())
-        next = users.asString(UserIdField);
+    if (!running) {
+      db::Table users(database_, UserSecFile);
+      users.open();
+      if (users.findKey({userId})) {
+        users.deleteRecord();
+        if (!users.isEmpty())
+          next = users.asString(UserIdField);
+      }
+      transaction.commit();
     }
-    transaction.commit();
   } catch (const db::EngineError &error) {
     // Another administrator holds the user's record.
     if (error.code() != db::ErrRecordLocked)
       throw;
     db::ShowEngineError(error);
+    return false;
+  }
+  if (running) {
+    // Told once the transaction has ended, so no other station waits on the user.
+    Ui().inform(QStringLiteral("This user is currently using Faultbook.  Users who are currently using "
+                               "Faultbook cannot be deleted."));
     return false;
   }
   changed_ = true;

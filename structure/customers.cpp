@@ -453,26 +453,31 @@ bool CustomerEdit::save(const QString &typedName) {
   }
   db::Table record(database_, CustomerFile);
   record.open();
+  bool taken = false;
   {
     // Write transaction first: the check, the record and the rows' new name are one step
     // that no other station's save of the same name can come between.
     db::Database::Transaction transaction(*database_);
-    if (CustomerExists(database_, name)) {
-      Ui().warn(QStringLiteral("This customer name already exists.  Please select a new customer name."));
-      return false;
+    taken = CustomerExists(database_, name);
+    if (!taken) {
+      record.insert();
+      try {
+        record.setValue(CustomerField, name);
+        WriteContact(record);
+        record.post();
+        database_->execute(QStringLiteral("UPDATE \"CustProd\" SET Customer = ") + Quoted(name) +
+                           QStringLiteral(" Where Customer = ") + Quoted(key_));
+        transaction.commit();
+      } catch (...) {
+        record.cancel();
+        throw;
+      }
     }
-    record.insert();
-    try {
-      record.setValue(CustomerField, name);
-      WriteContact(record);
-      record.post();
-      database_->execute(QStringLiteral("UPDATE \"CustProd\" SET Customer = ") + Quoted(name) +
-                         QStringLiteral(" Where Customer = ") + Quoted(key_));
-      transaction.commit();
-    } catch (...) {
-      record.cancel();
-      throw;
-    }
+  }
+  if (taken) {
+    // Told once the transaction has ended, so no other station waits on the user.
+    Ui().warn(QStringLiteral("This customer name already exists.  Please select a new customer name."));
+    return false;
   }
   saved_ = true;
   key_ = name;

@@ -139,60 +139,67 @@ bool RemoveGroupMember(const std::shared_ptr<db::Database> &database, const QStr
 int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QString &product,
                       const QString &release, const QString &group, const GroupAddition &addition) {
   TRACE_ROUTINE("groupadd", "TGroupAddForm.AddDefectToGroup");
+  const QString alreadyMember = QStringLiteral("The defect is already part of the selected group.");
   int added = 0;
   int members = 0;
   std::optional<DefectKey> missing;
+  // What refused the addition, told once the transaction has ended.
+  std::function<void()> refusal;
   {
     // One write transaction: what is looked up stays true until the rows are written.
     db::Database::Transaction transaction(*database);
-    if (!GroupExists(database, product, release, group)) {
-      Ui().warn(QStringLiteral("Group \"") + group +
-                QStringLiteral("\" no longer exists: another user has deleted it. Choose another group."));
-      return 0;
-    }
-    db::Table stored(database, QStringLiteral("Defect"));
-    stored.open();
     db::Table rows(database, MemberTable);
     rows.open();
     const DefectKey &current = addition.current;
-    if (rows.findKey({current.product, current.release, current.program, current.defect, group})) {
-      Ui().inform(QStringLiteral("The defect is already part of the selected group."));
-      return 0;
+    if (!GroupExists(database, product, release, group)) {
+      refusal = [group] {
+        Ui().warn(QStringLiteral("Group \"") + group +
+                  QStringLiteral("\" no longer exists: another user has deleted it. Choose another group."));
+      };
+    } else if (rows.findKey({current.product, current.release, current.program, current.defect, group})) {
+      refusal = [alreadyMember] { Ui().inform(alreadyMember); };
+    } else {
+      db::Table stored(database, QStringLiteral("Defect"));
+      stored.open();
+      const QList<DefectKey> defects = addition.marked.isEmpty() ? QList<DefectKey>{current} : addition.marked;
+      for (const DefectKey &key : defects) {
+        Q_ASSERT(key.product == product && key.release == release);
+        const bool unsaved = addition.currentUnsaved && key == current;
+        if (!unsaved && !stored.findKey({key.product, key.release, key.program, key.defect})) {
+          missing = key;
+          continue;
+        }
+        if (rows.findKey({key.product, key.release, key.program, key.defect, group})) {
+          ++members;
+          continue;
+        }
+        rows.insert();
+        rows.setValue(QStringLiteral("Product"), key.product);
+        rows.setValue(QStringLiteral("Release"), key.release);
+        rows.setValue(QStringLiteral("Program"), key.program);
+        rows.setValue(QStringLiteral("Defect"), key.defect);
+        rows.setValue(NameField, group);
+        try {
+          rows.post();
+        } catch (const db::EngineError &error) {
+          rows.cancel();
+          if (error.code() != db::ErrKeyViolation)
+            throw;
+          ++members;  // stored by someone else a moment ago: a member all the same
+          continue;
+        }
+        ++added;
+      }
+      transaction.commit();
     }
-    const QList<DefectKey> defects = addition.marked.isEmpty() ? QList<DefectKey>{current} : addition.marked;
-    for (const DefectKey &key : defects) {
-      Q_ASSERT(key.product == product && key.release == release);
-      const bool unsaved = addition.currentUnsaved && key == current;
-      if (!unsaved && !stored.findKey({key.product, key.release, key.program, key.defect})) {
-        missing = key;
-        continue;
-      }
-      if (rows.findKey({key.product, key.release, key.program, key.defect, group})) {
-        ++members;
-        continue;
-      }
-      rows.insert();
-      rows.setValue(QStringLiteral("Product"), key.product);
-      rows.setValue(QStringLiteral("Release"), key.release);
-      rows.setValue(QStringLiteral("Program"), key.program);
-      rows.setValue(QStringLiteral("Defect"), key.defect);
-      rows.setValue(NameField, group);
-      try {
-        rows.post();
-      } catch (const db::EngineError &error) {
-        rows.cancel();
-        if (error.code() != db::ErrKeyViolation)
-          throw;
-        ++members;  // stored by someone else a moment ago: a member all the same
-        continue;
-      }
-      ++added;
-    }
-    transaction.commit();
+  }
+  if (refusal) {
+    refusal();
+    return 0;
   }
   if (added == 0) {
     if (members > 0)
-      Ui().inform(QStringLiteral("The defect is already part of the selected group."));
+      Ui().inform(alreadyMember);
     else if (missing)
       Ui().warn(QStringLiteral("Defect \"") + QString::number(missing->defect) +
                 QStringLiteral("\" could not be found."));

@@ -1,6 +1,7 @@
 #include "app/gui/qt_ui_services.h"
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -85,6 +86,8 @@ void QtUiServices::error(const QString &text) {
 
 int QtUiServices::ask(const QString &text, int buttons, MessageKind kind, const QString &caption) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.ask");
+  // Every other station's writes would wait on the answer.
+  FB_CHECK(!WriteTransactionOpen());
   beep(SoundOf(kind));
   return ShowMessageBox(kind, text, buttons ? buttons : int(AskOk), caption);
 }

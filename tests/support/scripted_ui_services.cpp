@@ -52,15 +52,24 @@ void ScriptedUiServices::clearRecord() {
   beeps_.clear();
 }
 
+// No station may wait on a user: nothing is shown while this process holds a write
+// transaction open.
+void ScriptedUiServices::showing(const QString &what) const {
+  EXPECT_FALSE(WriteTransactionOpen()) << "\"" << what.toStdString() << "\" shown inside a write transaction.";
+}
+
 void ScriptedUiServices::inform(const QString &text) {
+  showing(text);
   messages_.push_back({MessageKind::Information, text, AskOk});
 }
 
 void ScriptedUiServices::warn(const QString &text) {
+  showing(text);
   messages_.push_back({MessageKind::Warning, text, AskOk});
 }
 
 void ScriptedUiServices::error(const QString &text) {
+  showing(text);
   messages_.push_back({MessageKind::Error, text, AskOk});
 }
 
@@ -69,6 +78,7 @@ void ScriptedUiServices::whileNextAsked(std::function<void()> action) {
 }
 
 int ScriptedUiServices::ask(const QString &text, int buttons, MessageKind kind, const QString &caption) {
+  showing(text);
   messages_.push_back({kind, text, buttons, caption});
   if (whileAsked_)
     std::exchange(whileAsked_, {})();
@@ -88,6 +98,7 @@ void ScriptedUiServices::beep(BeepKind kind) {
 }
 
 QStringList ScriptedUiServices::dialogResults(ShownDialog dialog) {
+  showing(dialog.caption);
   dialogs_.push_back(dialog);
   if (dialogResults_.empty()) {
     ADD_FAILURE() << "The dialog \"" << dialog.caption.toStdString() << "\" came with no result queued.";
@@ -119,6 +130,7 @@ QString ScriptedUiServices::pickSaveFile(const QString &caption, const QString &
 
 std::optional<QString> ScriptedUiServices::askText(const QString &caption, const QString &prompt,
                                                    const QString &initial) {
+  showing(caption);
   inputs_.push_back({caption, prompt, initial});
   if (texts_.empty()) {
     ADD_FAILURE() << "The input box \"" << caption.toStdString() << "\" came with no text queued.";

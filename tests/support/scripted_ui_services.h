@@ -76,6 +76,8 @@ public:
 
 private:
   QStringList dialogResults(ShownDialog dialog);
+  // Fails the test when something is shown while a write transaction is open.
+  void showing(const QString &what) const;
 
   std::vector<ShownMessage> messages_;
   std::vector<ShownDialog> dialogs_;
