@@ -16,7 +16,12 @@ constexpr int MaxReservationAttempts = 100;
 
 DefectNumbering NumberingFromPreferences() {
   TRACE_ROUTINE("bugdef", "NumberingFromPreferences");
-  return {Prefs().newDefectIncrement, Prefs().minimumNewDefectNumber.toLongLong()};
+  // The scope belongs to the data directory, and an administrator may change it while
+  // stations run: read afresh, so that no station numbers in a scope left behind.
+  Preferences now = Prefs();
+  if (!DataDirectory().isEmpty())
+    ReadSharedOptions(DataDirectory(), now);
+  return {now.newDefectIncrement, now.minimumNewDefectNumber.toLongLong()};
 }
 
 qint64 GetNextDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering, const QString &product,

@@ -1,5 +1,7 @@
 #include "defects/defect_numbering.h"
 
+#include "app/ini_file.h"
+#include "app/settings.h"
 #include "defect_fixture.h"
 
 class DefectNumberingTest : public DefectFixture {
@@ -74,4 +76,25 @@ TEST_F(DefectNumberingTest, NumbersBeyondNineDigitsAreRefused) {
     EXPECT_TRUE(error.text().contains("1000000000"));
   }
   EXPECT_EQ(count("Select Count(*) from Defect"), 1);
+}
+
+// Each reservation numbers in the scope FAULTBK.INI holds now: a station started before the
+// administrator narrowed it to programs takes the next number of the program.
+TEST_F(DefectNumberingTest, EachReservationReadsTheScopeTheDataDirectoryHoldsNow) {
+  const QString before = DataDirectory();
+  SetDataDirectory(data.path());
+  addKey("Tracker", "2.0", "App.exe", 6);
+  addKey("Tracker", "2.0", "Other.exe", 40);
+  const struct {
+    int scope;
+    qint64 number;
+  } cases[] = {{3, 7}, {0, 41}, {3, 8}};
+  for (const auto &c : cases) {
+    IniFile options(SharedOptionsFilePath(data.path()));
+    options.writeInteger("Options", "NewDefectIncrement", c.scope);
+    options.save();
+    EXPECT_EQ(ReserveNewDefect(database, NumberingFromPreferences(), "Tracker", "2.0", "App.exe").defect, c.number)
+        << "scope " << c.scope;
+  }
+  SetDataDirectory(before);
 }
