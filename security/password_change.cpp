@@ -40,6 +40,11 @@ PasswordChangeResult PasswordChange::apply(const QString &oldPassword, const QSt
     Ui().warn(QStringLiteral("The Password cannot be longer than %1 characters.").arg(PasswordMaxLength));
     return PasswordChangeResult::TooLong;
   }
+  // The hash takes its phrase up to the first null: "AB\0CD" would be kept as "AB".
+  if (password.contains(QChar(0))) {
+    Ui().warn(QStringLiteral("The Password cannot contain a null character."));
+    return PasswordChangeResult::NullCharacter;
+  }
   // The old password is checked against the record as locked, so a change made
   // meanwhile elsewhere is not written over unseen.
   userSec.edit();

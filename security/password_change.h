@@ -11,7 +11,7 @@ namespace db {
 class Database;
 }
 
-enum class PasswordChangeResult { Changed, UserMissing, ConfirmationDiffers, TooLong, OldPasswordWrong };
+enum class PasswordChangeResult { Changed, UserMissing, ConfirmationDiffers, TooLong, NullCharacter, OldPasswordWrong };
 
 class PasswordChange {
 public:
@@ -22,7 +22,7 @@ public:
 
   // Checks in this order, each failure with its message and nothing written: the
   // user's record exists; `password` and `confirmation` are the same; `password` fits
-  // the password box; `oldPassword` is the user's password (blank when none is set).
+  // the password box and holds no null character; `oldPassword` is the user's password (blank when none is set).
   // Then stores the new password and says "Your password has been changed.".
   PasswordChangeResult apply(const QString &oldPassword, const QString &password, const QString &confirmation);
 

@@ -68,6 +68,8 @@ QString StoredPassword(const QString &password) {
   const Phrase phrase(NormalisedPassword(password));
   if (phrase.bytes.isEmpty())
     return {};
+  if (phrase.bytes.contains('\0'))
+    throw PasswordHashError("A password with a null character cannot be kept.");
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   // yescrypt at libxcrypt's default cost, salted from the system's random source.
   if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, sizeof setting))
@@ -81,6 +83,9 @@ QString StoredPassword(const QString &password) {
 bool PasswordMatches(const QString &stored, const QString &typed) {
   TRACE_ROUTINE("passwords", "PasswordMatches");
   const QString normal = NormalisedPassword(typed);
+  // The hash reads its phrase up to the first null, so "AB\0anything" would match "AB".
+  if (normal.contains(QChar(0)))
+    return false;
   if (stored.isEmpty())
     return normal.isEmpty();
   if (const std::optional<QString> scrambled = UnscrambledPassword(stored))

@@ -68,6 +68,7 @@ void TChgPassForm::OKBtnClick() {
     retry = confirmEdit_;
     break;
   case PasswordChangeResult::TooLong:
+  case PasswordChangeResult::NullCharacter:
     retry = passwordEdit_;
     break;
   case PasswordChangeResult::OldPasswordWrong:

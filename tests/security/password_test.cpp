@@ -104,6 +104,8 @@ TEST_F(LoginTest, EachAttemptLooksUpTheUserAsTypedAndComparesThePasswordWithoutC
       {"bob", "secret", LoginResult::SignedIn},
       {"bob", "  SECRET ", LoginResult::SignedIn},
       {"bob", "secre", LoginResult::WrongPassword},
+      // The hash stops at a null: what follows one must not be ignored.
+      {"bob", QStringLiteral("secret") + QChar(0) + "anything", LoginResult::WrongPassword},
       {"bob", "", LoginResult::WrongPassword},
       {"Bob", "secret", LoginResult::UnknownUser},
       {"newbie", "", LoginResult::SignedIn},
@@ -252,6 +254,9 @@ TEST_F(PasswordChangeTest, ARefusedChangeSaysWhyAndWritesNothing) {
        "The Password cannot be longer than 64 characters."},
       {"no such user", "Unknown User", "", "new", "new", PasswordChangeResult::UserMissing,
        "The security record for User ID\"Unknown User\" was not found."},
+      {"a null character", "bob", "old one", QStringLiteral("new") + QChar(0) + "er",
+       QStringLiteral("new") + QChar(0) + "er", PasswordChangeResult::NullCharacter,
+       "The Password cannot contain a null character."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
