@@ -73,7 +73,11 @@ QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, co
       sql += QStringLiteral(", Groups.GroupName ");
     if (joins.customers)
       sql += QStringLiteral(", CustDef.Customer ");
-    sql += QStringLiteral("From Defect, Origin, Correct, Program, SevOrder ");
+    // A severity the release's list lacks (imported, renamed, older data) still lists its
+    // defect, ranked after the known ones.
+    sql += QStringLiteral("From Defect, Origin, Correct, Program Left Join SevOrder On ((Defect.Product = "
+                          "SevOrder.Product) and (Defect.Release = SevOrder.Release) and (Defect.Severity = "
+                          "SevOrder.Severity)) ");
     if (joins.groups)
       sql += QStringLiteral(", Groups ");
     if (joins.customers)
@@ -96,10 +100,7 @@ QString MakeSQL(const std::shared_ptr<db::Database> &database, ListKind kind, co
     sql += QStringLiteral("(Defect.Product = Correct.Product) and (Defect.Release = Correct.Release) and ");
     sql += QStringLiteral("(Defect.Program = Correct.Program) and (Defect.Defect = Correct.Defect) and ");
     sql += QStringLiteral("(Defect.Product = Program.Product) and (Defect.Release = Program.Release) and ");
-    sql += QStringLiteral("(Defect.Program = Program.Program) and  ");
-    sql += QStringLiteral("(Defect.Product = SevOrder.Product) and ");
-    sql += QStringLiteral("(Defect.Release = SevOrder.Release) and ");
-    sql += QStringLiteral("(Defect.Severity = SevOrder.Severity) ");
+    sql += QStringLiteral("(Defect.Program = Program.Program) ");
     if (joins.groups) {
       sql += QStringLiteral(" And ");
       sql += QStringLiteral("(Defect.Product = Groups.Product) and (Defect.Release = Groups.Release) and ");
@@ -150,10 +151,19 @@ bool IsListSortField(const std::shared_ptr<db::Database> &database, ListKind kin
   return false;
 }
 
+namespace {
+
+// The severity's place in the release's list; a severity the list lacks comes after
+// the known ones, whichever way the list is sorted.
+QString SeverityRank() {
+  return QStringLiteral("SevOrder.SevSort Is Null, SevOrder.SevSort");
+}
+
+}  // namespace
+
 QString UpdateOrderByClause(const QString &statement, const QString &field, bool ascending) {
   TRACE_ROUTINE("bugsubs", "UpdateOrderByClause");
-  const QString orderField =
-      field == QLatin1String("Defect.\"Severity\"") ? QStringLiteral("SevOrder.SevSort") : field;
+  const QString orderField = field == QLatin1String("Defect.\"Severity\"") ? SeverityRank() : field;
   QString sql = statement;
   const int orderBy = FindOrderBy(sql);
   if (orderBy >= 0)
@@ -172,7 +182,7 @@ QString AddSortFieldSQL(const QString &sortName, bool descending) {
       {u"Defect Number", u"Defect "},
       {u"Status", u" Status "},
       {u"Nature", u" Nature "},
-      {u"Severity", u" SevOrder.SevSort "},
+      {u"Severity", u" SevOrder.SevSort Is Null, SevOrder.SevSort "},
       {u"Priority", u" Priority "},
       {u"Assigned To", u" AssignedTo "},
       {u"Programmer", u" Correct.Programmer "},

@@ -118,11 +118,12 @@ protected:
 };
 
 TEST_F(DataAccessTest, DefectListHoldsOnlyDefectsWithAllTheirPartners) {
-  EXPECT_EQ(listed(defectStatement()), (QList<qint64>{1, 4, 5}));
-  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 4, 5, 7}));
+  // 3's severity is not in the release's list: it is listed all the same.
+  EXPECT_EQ(listed(defectStatement()), (QList<qint64>{1, 3, 4, 5}));
+  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 3, 4, 5, 7}));
   EXPECT_EQ(listed(MakeSQL(database(), ListKind::Defect, "Faultbook", "2.0", "bugs.exe", "4")), (QList<qint64>{4}));
   context_.values.defectSort.ascending = false;
-  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{7, 5, 4, 1}));
+  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{7, 5, 4, 3, 1}));
 }
 
 TEST_F(DataAccessTest, DefectListRowsCarryTheirPartnersFields) {
@@ -136,16 +137,18 @@ TEST_F(DataAccessTest, DefectListRowsCarryTheirPartnersFields) {
 }
 
 TEST_F(DataAccessTest, SeveritySortFollowsTheRankNotTheAlphabet) {
-  // Critical (5 and 7) ranks 1, Minor (1) 2, Cosmetic (4) 3.
+  // Critical (5 and 7) ranks 1, Minor (1) 2, Cosmetic (4) 3; Unranked (3), not in the
+  // release's list, comes after the known severities either way.
   context_.values.defectSort = {R"(Defect."Severity")", true};
   const QList<qint64> ascending = listed(defectStatement(""));
-  ASSERT_EQ(ascending.size(), 4);
+  ASSERT_EQ(ascending.size(), 5);
   EXPECT_EQ(QSet<qint64>(ascending.begin(), ascending.begin() + 2), (QSet<qint64>{5, 7}));
-  EXPECT_EQ(ascending.mid(2), (QList<qint64>{1, 4}));
+  EXPECT_EQ(ascending.mid(2), (QList<qint64>{1, 4, 3}));
   context_.values.defectSort.ascending = false;
   const QList<qint64> descending = listed(defectStatement(""));
-  ASSERT_EQ(descending.size(), 4);
+  ASSERT_EQ(descending.size(), 5);
   EXPECT_EQ(descending.mid(0, 2), (QList<qint64>{4, 1}));
+  EXPECT_EQ(descending.last(), 3);
 }
 
 TEST_F(DataAccessTest, AViewByGroupJoinsTheGroupRows) {
@@ -162,9 +165,10 @@ TEST_F(DataAccessTest, AViewByGroupJoinsTheGroupRows) {
   EXPECT_TRUE(sql.startsWith(
       R"(Select Defect.*, Origin."Report Date", Origin.Technician, Correct.Programmer, Correct.Tester, )"
       R"(Correct."Testing Date", Program.Status, SevOrder.SevSort , Groups.GroupName From Defect, Origin, )"
-      R"(Correct, Program, SevOrder , Groups Where  (Product = 'Faultbook'))"))
+      R"(Correct, Program Left Join SevOrder On ((Defect.Product = SevOrder.Product) and (Defect.Release = )"
+      R"(SevOrder.Release) and (Defect.Severity = SevOrder.Severity)) , Groups Where  (Product = 'Faultbook'))"))
       << sql.toStdString();
-  EXPECT_TRUE(sql.endsWith(R"((Defect.Severity = SevOrder.Severity)  And (Defect.Product = Groups.Product) and )"
+  EXPECT_TRUE(sql.endsWith(R"((Defect.Program = Program.Program)  And (Defect.Product = Groups.Product) and )"
                            R"((Defect.Release = Groups.Release) and (Defect.Program = Groups.Program) and )"
                            R"((Defect.Defect = Groups.Defect)  and (Priority >= 1) and (Priority <= 999) and )"
                            R"((Groups.GroupName = 'Release Blockers') Order By Defect)"))
@@ -179,10 +183,11 @@ TEST_F(DataAccessTest, AViewByCustomerJoinsTheCustomerRows) {
                       "VALUES ('Faultbook', '2.0', 'bugs.exe', 5, 'Acme Ltd')");
   context_.values.viewFilter = "Acme";
   const QString sql = defectStatement();
-  EXPECT_TRUE(sql.contains(R"(SevOrder.SevSort , CustDef.Customer From Defect, Origin, Correct, Program, SevOrder , )"
-                           R"(CustDef Where  (Product)"))
+  EXPECT_TRUE(sql.contains(R"(SevOrder.SevSort , CustDef.Customer From Defect, Origin, Correct, Program Left Join )"
+                           R"(SevOrder On )"))
       << sql.toStdString();
-  EXPECT_TRUE(sql.endsWith(R"((Defect.Severity = SevOrder.Severity)  And (Defect.Product = CustDef.Product) and )"
+  EXPECT_TRUE(sql.contains(R"((Defect.Severity = SevOrder.Severity)) , CustDef Where  (Product)")) << sql.toStdString();
+  EXPECT_TRUE(sql.endsWith(R"((Defect.Program = Program.Program)  And (Defect.Product = CustDef.Product) and )"
                            R"((Defect.Release = CustDef.Release) and (Defect.Program = CustDef.Program) and )"
                            R"((Defect.Defect = CustDef.Defect)  and (Priority >= 1) and (Priority <= 999) and )"
                            R"((CustDef.Customer = 'Acme Ltd') Order By Defect)"))
@@ -210,6 +215,7 @@ protected:
   void SetUp() override {
     DataAccessTest::SetUp();
     for (const char *sql : {
+             "DELETE FROM Defect WHERE Defect = 3",
              "UPDATE Defect SET AssignedTo = 'Adam', Submitted = False, EstCompDate = '3/1/2024' WHERE Defect = 1",
              "UPDATE Defect SET Status = 'Closed', Submitted = True, EstCompDate = '2/1/2024', "
              "ActCompDate = '2/5/2024' WHERE Defect = 4",
@@ -313,10 +319,11 @@ TEST_F(DataAccessTest, ColumnTitleSortReplacesTheViewsSort) {
   OpenQry(defects, MakeSQL(database(), ListKind::Defect, "Faultbook", "2.0", "", "").section(" Order By", 0, 0) +
                        " Order By Defect");
   SortByColumnTitle(defects, R"(Defect."Severity")", true);
-  EXPECT_TRUE(defects.sql().endsWith(" Order By SevOrder.SevSort ASC ")) << defects.sql().toStdString();
+  EXPECT_TRUE(defects.sql().endsWith(" Order By SevOrder.SevSort Is Null, SevOrder.SevSort ASC "))
+      << defects.sql().toStdString();
   QStringList programs;
   GetRecordsStringList(defects, "Defect", programs);
-  EXPECT_EQ(programs.mid(2), (QStringList{"1", "4"}));
+  EXPECT_EQ(programs.mid(2), (QStringList{"1", "4", "3"}));
 }
 
 TEST_F(DataAccessTest, AStaleColumnSortIsLeftOutAndTheListStillOpens) {
@@ -338,7 +345,7 @@ TEST_F(DataAccessTest, AStaleColumnSortIsLeftOutAndTheListStillOpens) {
   for (const auto &c : cases)
     EXPECT_EQ(IsListSortField(database(), c.kind, c.field), c.known) << c.field;
   context_.values.defectSort = {R"(Defect."Gone Field")", true};
-  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 4, 5, 7}));
+  EXPECT_EQ(listed(defectStatement("")), (QList<qint64>{1, 3, 4, 5, 7}));
 }
 
 TEST_F(DataAccessTest, GetRecordsStringListReturnsToTheRow) {
@@ -529,12 +536,12 @@ TEST_F(DataAccessTest, RefreshCurrentDisplayRebuildsAndReturnsToTheCurrentRows) 
   EXPECT_EQ(freezes, (std::vector<bool>{true, false}));
   EXPECT_EQ(sets.ProgramQry->recordCount(), 2);
   EXPECT_EQ(sets.ProgramQry->asString("Program"), "bugs.exe");
-  EXPECT_EQ(sets.DefectQry->recordCount(), 4);
+  EXPECT_EQ(sets.DefectQry->recordCount(), 5);
   EXPECT_EQ(sets.DefectQry->asInteger("Defect"), 4);
 
   context_.values.showByRelease = true;
   RefreshCurrentDisplay(sets, {false, true, {}});
-  EXPECT_EQ(sets.DefectQry->recordCount(), 5);
+  EXPECT_EQ(sets.DefectQry->recordCount(), 6);
   EXPECT_EQ(sets.DefectQry->asInteger("Defect"), 4);
   CloseAllTables(sets);
 }

@@ -14,15 +14,16 @@ namespace {
 // The defect statement up to its order, for product P, release R and program G.
 const QString DefectStatementBody = QStringLiteral(
     R"(Select Defect.*, Origin."Report Date", Origin.Technician, Correct.Programmer, Correct.Tester, )"
-    R"(Correct."Testing Date", Program.Status, SevOrder.SevSort From Defect, Origin, Correct, Program, SevOrder )"
+    R"(Correct."Testing Date", Program.Status, SevOrder.SevSort From Defect, Origin, Correct, Program Left Join )"
+    R"(SevOrder On ((Defect.Product = SevOrder.Product) and (Defect.Release = SevOrder.Release) and )"
+    R"((Defect.Severity = SevOrder.Severity)) )"
     R"(Where  (Product = 'P') and (Release = 'R') and (Program = 'G') And )"
     R"((Defect.Product = Origin.Product) and (Defect.Release = Origin.Release) and )"
     R"((Defect.Program = Origin.Program) and (Defect.Defect = Origin.Defect) and )"
     R"((Defect.Product = Correct.Product) and (Defect.Release = Correct.Release) and )"
     R"((Defect.Program = Correct.Program) and (Defect.Defect = Correct.Defect) and )"
     R"((Defect.Product = Program.Product) and (Defect.Release = Program.Release) and )"
-    R"((Defect.Program = Program.Program) and  (Defect.Product = SevOrder.Product) and )"
-    R"((Defect.Release = SevOrder.Release) and (Defect.Severity = SevOrder.Severity))");
+    R"((Defect.Program = Program.Program))");
 
 TEST(MakeSQL, ProgramListOfARelease) {
   FixedWorkingContext context;
@@ -64,7 +65,9 @@ TEST(MakeSQL, ColumnSortOrdersTheList) {
   EXPECT_EQ(MakeSQL(nullptr, ListKind::Defect, "P", "R", "G", ""), DefectStatementBody + R"( Order By Defect."Summary" DESC )");
   // The severity column orders by the severity's position in the release's list.
   context.values.defectSort = {R"(Defect."Severity")", true};
-  EXPECT_EQ(MakeSQL(nullptr, ListKind::Defect, "P", "R", "G", ""), DefectStatementBody + " Order By SevOrder.SevSort ASC ");
+  // A severity the list lacks comes after the known ones.
+  EXPECT_EQ(MakeSQL(nullptr, ListKind::Defect, "P", "R", "G", ""),
+            DefectStatementBody + " Order By SevOrder.SevSort Is Null, SevOrder.SevSort ASC ");
   // The program list has an order only with a program column sort.
   context.values.programSort = {R"(Program."Status")", true};
   EXPECT_EQ(MakeSQL(nullptr, ListKind::Program, "P", "R", "", ""),
@@ -111,7 +114,8 @@ TEST(UpdateOrderByClause, ReplacesTheOrderThatIsThere) {
       {"Select * from Defect  ORDER BY  Priority  Desc , Status", "Defect.Defect", false,
        "Select * from Defect Order By Defect.Defect DESC "},
       {"  Select * from Program  ", R"(Program."Status")", true, R"(Select * from Program Order By Program."Status" ASC )"},
-      {"Select * from Defect Order By x", R"(Defect."Severity")", false, "Select * from Defect Order By SevOrder.SevSort DESC "},
+      {"Select * from Defect Order By x", R"(Defect."Severity")", false,
+       "Select * from Defect Order By SevOrder.SevSort Is Null, SevOrder.SevSort DESC "},
       // Words inside quotes are no order.
       {"Select * from Program where Release = 'Order By Phone' and Product = 'It''s order by'", "Program.Program", true,
        "Select * from Program where Release = 'Order By Phone' and Product = 'It''s order by' Order By Program.Program ASC "},
@@ -125,7 +129,7 @@ TEST(MakeSQL, AReleaseNamedLikeAnOrderKeepsItsName) {
   FixedWorkingContext context;
   const QString sql = MakeSQL(nullptr, ListKind::Defect, "P", "Order By Mail", "", "");
   EXPECT_TRUE(sql.contains("(Release = 'Order By Mail')"));
-  EXPECT_TRUE(sql.endsWith("(Defect.Severity = SevOrder.Severity) Order By Defect.Defect ASC ")) << sql.toStdString();
+  EXPECT_TRUE(sql.endsWith("(Defect.Program = Program.Program) Order By Defect.Defect ASC ")) << sql.toStdString();
 }
 
 TEST(AddSortFieldSQL, MapsTheViewEditorsSortNames) {
@@ -139,7 +143,7 @@ TEST(AddSortFieldSQL, MapsTheViewEditorsSortNames) {
       {"Defect Number", "Defect  ,", "Defect  Desc ,"},
       {"Status", " Status  ,", " Status  Desc ,"},
       {"Nature", " Nature  ,", " Nature  Desc ,"},
-      {"Severity", " SevOrder.SevSort  ,", " SevOrder.SevSort  Desc ,"},
+      {"Severity", " SevOrder.SevSort Is Null, SevOrder.SevSort  ,", " SevOrder.SevSort Is Null, SevOrder.SevSort  Desc ,"},
       {"Priority", " Priority  ,", " Priority  Desc ,"},
       {"Assigned To", " AssignedTo  ,", " AssignedTo  Desc ,"},
       {"Programmer", " Correct.Programmer  ,", " Correct.Programmer  Desc ,"},
@@ -239,7 +243,7 @@ TEST(ViewSortSQL, OrdersByTheViewsFields) {
   } cases[] = {
       {{}, " Order By Defect"},
       {{{{"Severity", true}, {"(none)", false}, {"Date Reported", false}}},
-       R"( Order By  SevOrder.SevSort  Desc , Origin."Report Date"  )"},
+       R"( Order By  SevOrder.SevSort Is Null, SevOrder.SevSort  Desc , Origin."Report Date"  )"},
       {{{{"(none)", false}, {"Program", false}, {"Defect Number", true}}}, " Order By Program  ,Defect  Desc "},
       // Names no editor offers are ignored; with nothing left the list is in number order.
       {{{{"Summary", false}, {"", true}, {"(none)", false}}}, " Order By Defect"},
