@@ -7,7 +7,20 @@
 #include <QLocale>
 #include <QTime>
 
-QVariant FieldValueFromText(const db::FieldDef &field, const QString &text) {
+#include <optional>
+
+namespace {
+
+std::optional<double> DecimalIn(QLocale locale, const QString &typed) {
+  locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+  bool ok = false;
+  const double value = locale.toDouble(typed, &ok);
+  return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace
+
+QVariant FieldValueFromText(const db::FieldDef &field, const QString &text, NumberForm numbers) {
   TRACE_ROUTINE("bugsubs", "FieldValueFromText");
   const QString typed = text.trimmed();
   if (field.type == db::FieldType::Text || field.type == db::FieldType::Memo)
@@ -31,13 +44,14 @@ QVariant FieldValueFromText(const db::FieldDef &field, const QString &text) {
       return false;
     throw ConversionError(typed + QStringLiteral(" is not a valid value: type True or False."));
   case db::FieldType::Decimal: {
-    const double value = QLocale::system().toDouble(typed, &ok);
-    if (ok)
-      return value;
-    const double plain = typed.toDouble(&ok);
-    if (ok)
-      return plain;
-    throw ConversionError(typed + QStringLiteral(" is not a valid number."));
+    std::optional<double> value;
+    if (numbers == NumberForm::User)
+      value = DecimalIn(QLocale(), typed);
+    if (!value)
+      value = DecimalIn(QLocale::c(), typed);
+    if (!value)
+      throw ConversionError(typed + QStringLiteral(" is not a valid number."));
+    return *value;
   }
   default: {
     const qlonglong value = typed.toLongLong(&ok);

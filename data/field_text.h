@@ -7,6 +7,11 @@
 
 #include <QVariant>
 
+// How a decimal was written. A user writes it in the user's own form (the locale's
+// decimal separator) or as the lists show it ("1.5"); a script in the C form alone, the
+// same on every station. Neither takes group separators: "1.500" is never 1500.
+enum class NumberForm { User, Script };
+
 // ConversionError naming the text ("3/33/2001 is not a valid date.") when it is no
 // value of the field's type.
-QVariant FieldValueFromText(const db::FieldDef &field, const QString &text);
+QVariant FieldValueFromText(const db::FieldDef &field, const QString &text, NumberForm numbers = NumberForm::User);

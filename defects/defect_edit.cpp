@@ -305,7 +305,7 @@ DefectSaveResult DefectEdit::save(const EnteredDefectKey &entered) {
   for (const Record &record : records_)
     for (int i = 0; i < record.fields.size(); ++i)
       if (record.shown[i] != record.opened[i])
-        FieldValueFromText(record.handle->fieldDefs()[i], record.shown[i]);
+        FieldValueFromText(record.handle->fieldDefs()[i], record.shown[i], inputs_.numbers);
 
   if (entered.product.trimmed().isEmpty() || entered.release.trimmed().isEmpty() ||
       entered.program.trimmed().isEmpty() || entered.defect.trimmed().isEmpty()) {
@@ -396,7 +396,7 @@ void DefectEdit::WriteRecords(const QString &transactionId) {
     const QList<db::FieldDef> defs = t.fieldDefs();
     for (int i = 0; i < record.fields.size(); ++i)
       if (record.shown[i] != record.opened[i])
-        t.setValue(record.fields[i], FieldValueFromText(defs[i], record.shown[i]));
+        t.setValue(record.fields[i], FieldValueFromText(defs[i], record.shown[i], inputs_.numbers));
   }
   db::Table &defect = *records_[0].handle;
   // A saved defect is no longer the one a remote station submitted.
@@ -438,7 +438,7 @@ QString DefectEdit::UpdateProgramFileInformation(const DefectKey &target) {
   for (const QString &field : FileFields)
     for (const db::FieldDef &def : defs)
       if (def.name == field)
-        program.setValue(field, FieldValueFromText(def, text(QStringLiteral("Correct"), field)));
+        program.setValue(field, FieldValueFromText(def, text(QStringLiteral("Correct"), field), inputs_.numbers));
   program.post();
   return {};
 }

@@ -12,6 +12,7 @@
 // and customer rows given to it.
 
 #include "data/defect_key.h"
+#include "data/field_text.h"
 #include "data/release_lists.h"
 #include "defects/attachments.h"
 
@@ -36,6 +37,7 @@ struct DefectEditInputs {
   bool askUpdateProgram = false;    // "Ask Update Program"
   bool noAskUpdateProgram = false;  // "No Ask Update Program"
   AttachmentStore attachments;      // where a new defect's attachments go when it is given up
+  NumberForm numbers = NumberForm::User;  // how typed decimals are written
 };
 
 // The inputs of this run: the signed-in user's rights and ID, the preferences.

@@ -45,6 +45,14 @@ void Save(DefectEdit &edit, const CliUiServices &ui) {
                                                             : KeyText(key) + QStringLiteral(" was not saved."));
 }
 
+// The editor's inputs of this run, with numbers as scripts write them: the same on every
+// station, whatever its locale.
+DefectEditInputs ScriptInputs() {
+  DefectEditInputs inputs = DefectEditInputsOfRun();
+  inputs.numbers = NumberForm::Script;
+  return inputs;
+}
+
 }  // namespace
 
 void CheckDefectContext(const std::shared_ptr<db::Database> &database, const QString &product,
@@ -71,7 +79,7 @@ qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiSe
       ReserveNewDefect(database, NumberingFromPreferences(), program.product, program.release, program.program);
   DefectKey key = program;
   key.defect = reservation.defect;
-  DefectEdit edit(database, key, reservation, DefectEditInputsOfRun());
+  DefectEdit edit(database, key, reservation, ScriptInputs());
   try {
     ApplyFieldAssignments(database, edit,
                           QList<FieldAssignment>{{QStringLiteral("Defect"), QStringLiteral("Summary"), summary}} +
@@ -91,7 +99,7 @@ void UpdateDefect(const std::shared_ptr<db::Database> &database, const CliUiServ
                   const QList<FieldAssignment> &changes) {
   TRACE_ROUTINE("faultbkcli", "UpdateDefect");
   CheckDefectExists(database, key);
-  DefectEdit edit(database, key, DefectEditInputsOfRun());
+  DefectEdit edit(database, key, ScriptInputs());
   if (edit.readOnly())
     throw CommandRefused(edit.lockMessage());
   if (!edit.saveAllowed())

@@ -203,6 +203,25 @@ TEST_F(FaultbkCliTest, TheQuestionToCopyTheCorrectionsFileInformationIsAnsweredN
   }
 }
 
+// A script writes hours the same way on every station: "1.500" is one and a half hours
+// under a comma locale too, and a comma is no decimal point.
+TEST_F(FaultbkCliTest, HoursAreReadInTheCFormWhateverTheStationsLocale) {
+  addDefect(5);
+  const QByteArray before = qgetenv("LC_ALL");
+  qputenv("LC_ALL", "de_DE.UTF-8");
+  const ToolRun dotted = cli({"update", "Tracker", "2.0", "App.exe", "5", "--set", "Correct.ActProgHrs=1.500"});
+  const ToolRun comma = cli({"update", "Tracker", "2.0", "App.exe", "5", "--set", "Correct.EstProgHrs=2,5"});
+  if (before.isNull())
+    qunsetenv("LC_ALL");
+  else
+    qputenv("LC_ALL", before);
+  ASSERT_EQ(dotted.status, 0) << dotted.err.toStdString();
+  EXPECT_EQ(stored("Correct", key(5), "ActProgHrs"), "1.5");
+  EXPECT_EQ(comma.status, 1);
+  EXPECT_EQ(comma.err, "2,5 is not a valid number.\n");
+  EXPECT_EQ(stored("Correct", key(5), "EstProgHrs"), "");
+}
+
 TEST_F(FaultbkCliTest, RefusalsPrintOneLineAndChangeNothing) {
   addDefect(5);
   const QStringList update5{"update", "Tracker", "2.0", "App.exe", "5", "--set"};
