@@ -113,6 +113,7 @@ IniFile::IniFile(const QString &path) : path_(path) {
   } catch (const SettingsError &error) {
     // Reading goes on with the defaults; save() reads again and refuses.
     lines_.clear();
+    lost_ = true;
     WarnSettingsFallback(error.text() +
                          QStringLiteral(" Meanwhile Faultbook goes on with the default shared options and cannot "
                                         "save changes to them."));
@@ -152,6 +153,7 @@ void IniFile::load() {
 void IniFile::keepDamagedFile() {
   TRACE_ROUTINE("ini_file", "IniFile.KeepDamagedFile");
   lines_.clear();
+  lost_ = true;
   crlf_ = byteOrderMark_ = false;
   QString problem;
   const QString kept = KeepDamagedFile(path_, &problem);
@@ -166,6 +168,10 @@ void IniFile::keepDamagedFile() {
     throw SettingsError(QStringLiteral("The options file \"%1\" is damaged, and it could not be moved aside (%2). "
                                        "Check that you may write in its directory.")
                             .arg(QDir::toNativeSeparators(path_), problem));
+}
+
+bool IniFile::heldAsWritten() const {
+  return !lost_ && (QFile::exists(path_) || !QFile::exists(path_ + QStringLiteral(".damaged")));
 }
 
 bool IniFile::sectionExists(const QString &section) const {

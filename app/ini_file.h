@@ -27,6 +27,10 @@ public:
   explicit IniFile(const QString &path);
 
   QString path() const { return path_; }
+  // False when what the file holds was lost to this reading: it could not be read, it
+  // was damaged (and moved aside), or it is missing while a damaged copy kept aside
+  // stands in its place. A missing file alone is the catalogued defaults, as written.
+  bool heldAsWritten() const;
 
   bool sectionExists(const QString &section) const;
   bool valueExists(const QString &section, const QString &key) const;
@@ -59,6 +63,7 @@ private:
   QString path_;
   QStringList lines_;
   bool crlf_ = false;
+  bool lost_ = false;  // unreadable or damaged
   bool byteOrderMark_ = false;
   std::vector<Write> writes_;
 };

@@ -36,11 +36,17 @@ QString GetNetUserName() {
   return name.left(NetUserNameLength);
 }
 
-bool IsLoginRequired(const QString &dataDirectory) {
+bool IsLoginRequired(const QString &dataDirectory, const std::shared_ptr<db::Database> &database) {
   TRACE_ROUTINE("login", "IsLoginRequired");
-  return IniFile(SharedOptionsFilePath(dataDirectory))
-      .readBool(QLatin1String(ini::RequireLogin.section), QLatin1String(ini::RequireLogin.key),
-                ini::RequireLogin.defaultValue);
+  const IniFile options(SharedOptionsFilePath(dataDirectory));
+  if (options.readBool(QLatin1String(ini::RequireLogin.section), QLatin1String(ini::RequireLogin.key),
+                       ini::RequireLogin.defaultValue))
+    return true;
+  if (options.heldAsWritten())
+    return false;
+  db::Query withPassword(database, QStringLiteral("Select UserID from UserSec where UserPassword <> ''"));
+  withPassword.open();
+  return !withPassword.isEmpty();
 }
 
 bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDirectory, const LoginPrompt &login) {
@@ -49,7 +55,7 @@ bool SignInUser(db::Table &userSec, db::Table &userLock, const QString &dataDire
   if (CurrentUserId().isEmpty())
     SetCurrentUserId(GetNetUserName());
   DebugLog(QStringLiteral("User ID after getting network user name [") + CurrentUserId() + QStringLiteral("]"));
-  if (IsLoginRequired(dataDirectory)) {
+  if (IsLoginRequired(dataDirectory, userSec.database())) {
     DebugLog(QStringLiteral("Requesting user login."));
     LoginAttempts attempts(userSec.database());
     login(attempts, CurrentUserId());

@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class LoginAttempts;
 
 namespace db {
+class Database;
 class Table;
 }
 
@@ -20,8 +22,10 @@ using LoginPrompt = std::function<void(LoginAttempts &attempts, const QString &u
 // The login name of this process, at most 15 characters; empty when it has none.
 QString GetNetUserName();
 
-// `[Options] Require Login` of the data directory's FAULTBK.INI (default false).
-bool IsLoginRequired(const QString &dataDirectory);
+// `[Options] Require Login` of the data directory's FAULTBK.INI (default false). Options
+// that were lost (the file unreadable or damaged) fail closed: the login is asked for
+// as soon as a user of `database` has a password.
+bool IsLoginRequired(const QString &dataDirectory, const std::shared_ptr<db::Database> &database);
 
 // Signs the user in, through `login` when the data directory requires a login, and
 // loads the user's rights (CheckUserSecurity). Tables are the main window's open

@@ -141,7 +141,7 @@ void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optiona
                const CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "SetUpUser");
   const QString userId = UserIdOf(given);
-  if (IsLoginRequired(DataDirectory()))
+  if (IsLoginRequired(DataDirectory(), database))
     LogIn(database, userId, ui);
   db::Table userSec(database, QStringLiteral("UserSec"));
   userSec.setReadOnly(true);

@@ -13,6 +13,7 @@
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/test_station.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -229,6 +230,41 @@ TEST_F(SignInWithLoginTest, ARightPasswordLoadsTheUsersRightsAndTakesTheLock) {
   EXPECT_EQ(CurrentUserId(), QStringLiteral("bob"));
   EXPECT_TRUE(UserHasRights(Right::Security));
   EXPECT_EQ(locksHeld(), 1);
+}
+
+// Options lost to damage fail closed: while a user has a password, the start asks for the
+// login; a file merely missing keeps the default, no login.
+TEST_F(LoginTest, LostOptionsAskForTheLoginWhileAUserHasAPassword) {
+  const QString options = SharedOptionsFilePath(directory.path());
+  const QByteArray damaged = QByteArray("[Options]\nRequire Login=0\n") + QByteArray(3, '\0');
+  const struct {
+    const char *name;
+    std::optional<QByteArray> file;  // nullopt: no FAULTBK.INI
+    bool keptDamaged;                // a damaged copy set aside earlier
+    bool password;
+    bool required;
+  } cases[] = {
+      {"no options file", std::nullopt, false, true, false},
+      {"login off as written", QByteArray("[Options]\nRequire Login=0\n"), false, true, false},
+      {"login on", QByteArray("[Options]\nRequire Login=1\n"), false, false, true},
+      {"a damaged file", damaged, false, true, true},
+      {"a damaged file, nobody with a password", damaged, false, false, false},
+      {"lost earlier, kept aside", std::nullopt, true, true, true},
+      {"written again since", QByteArray("[Options]\nRequire Login=0\n"), true, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString &path : QDir(directory.path()).entryList({"FAULTBK.INI*"}))
+      QFile::remove(QDir(directory.path()).filePath(path));
+    if (c.file)
+      WriteTestFile(options, *c.file);
+    if (c.keptDamaged)
+      WriteTestFile(options + ".damaged", damaged);
+    directory.database()->execute("DELETE FROM UserSec");
+    addUser(QStringLiteral("bob"), c.password ? StoredPassword(QStringLiteral("Secret")) : QString());
+    ui.clearRecord();
+    EXPECT_EQ(IsLoginRequired(directory.path(), directory.database()), c.required);
+  }
 }
 
 class PasswordChangeTest : public PasswordFixture {};
