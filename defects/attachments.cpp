@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "base/unique_fd.h"
 #include "app/settings.h"
 #include "data/data_model.h"
 #include "data/dates.h"
@@ -77,20 +78,65 @@ QString ClaimUniqueName(const QString &file, const QString &directory, int limit
   return {};
 }
 
-// Fills `target` (new and empty) with the bytes of `source` and puts them on disk.
-// False with the reason when that fails.
-bool CopyFileContents(const QString &source, const QString &target, QString &reason) {
+// How a copy's source is reached. A stored copy is named by a row that every user of
+// the data directory can write, so it is never reached through a symbolic link; a file
+// the user picks to attach may be one.
+enum class LinkRule { Follow, Refuse };
+
+// A copy's source open for reading, or why it is not.
+struct CopySource {
+  UniqueFd fd;
+  QString why;           // when not open: "it is a symbolic link"... or the system's reason
+  bool refused = false;  // not open because it is a kind of file the store never reads
+};
+
+// Opens a copy's source, which must be a regular file smaller than LargestFileSize.
+// Other kinds are not even opened where that can be seen beforehand (opening a device
+// can do something of its own); the open does not wait (a FIFO would hold the station
+// until someone wrote to it); and the checks are repeated on the descriptor, so that
+// what is checked is what is read.
+CopySource OpenCopySource(const QString &path, LinkRule links) {
+  TRACE_ROUTINE("attach", "OpenCopySource");
+  const auto refused = [](const char *why) { return CopySource{UniqueFd(), QLatin1String(why), true}; };
+  const auto failed = [](int error) { return CopySource{UniqueFd(), SystemError(error), false}; };
+  const QByteArray name = QFile::encodeName(path);
+  struct stat status;
+  const int seen = links == LinkRule::Refuse ? ::lstat(name.constData(), &status) : ::stat(name.constData(), &status);
+  if (seen == 0 && S_ISLNK(status.st_mode))
+    return refused("it is a symbolic link");
+  if (seen == 0 && !S_ISREG(status.st_mode))
+    return refused("it is not a regular file");
+  const int noFollow = links == LinkRule::Refuse ? O_NOFOLLOW : 0;
+  UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+  if (!fd)
+    return errno == ELOOP && links == LinkRule::Refuse ? refused("it is a symbolic link") : failed(errno);
+  if (::fstat(fd.get(), &status) != 0)
+    return failed(errno);
+  if (!S_ISREG(status.st_mode))
+    return refused("it is not a regular file");
+  if (status.st_size > LargestFileSize)
+    return refused("it is 2 GB or larger");
+  // A regular file's reads wait for the disk as they always do.
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return CopySource{std::move(fd), QString(), false};
+}
+
+// What a user is told about a stored file the store will not read.
+QString RefusedStorageFileText(const QString &storageFile, const QString &why) {
+  return QStringLiteral("The attachment storage file ") + DoubleQuoted(storageFile) +
+         QStringLiteral(" cannot be copied: ") + why +
+         QStringLiteral(". A stored copy is read only when it is a regular file smaller than 2 GB, never through a "
+                        "symbolic link.");
+}
+
+// Fills `target` (new and empty) with the bytes of the open source `in` and puts them on
+// disk. False with the reason when that fails.
+bool CopyFileContents(int in, const QString &target, QString &reason) {
   TRACE_ROUTINE("attach", "CopyFileContents");
-  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    reason = SystemError(errno);
-    return false;
-  }
   // The name was just claimed; one put in its place meanwhile is not followed.
   const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0) {
     reason = SystemError(errno);
-    ::close(in);
     return false;
   }
   bool done = false;
@@ -135,6 +181,10 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     // at the end to wait for.
     ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
     written += copied;
+    if (written > LargestFileSize) {
+      reason = QStringLiteral("it grew to 2 GB or more while it was copied");
+      break;
+    }
   }
   // A copy that came out shorter than its source is no copy.
   struct stat source_status;
@@ -151,7 +201,6 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     reason = SystemError(errno);
     done = false;
   }
-  ::close(in);
   return done;
 }
 
@@ -227,6 +276,9 @@ bool CopyStorageFile(const QString &fileName, const QString &storageFile, const 
                      QString &copy) {
   TRACE_ROUTINE("attach", "CopyStorageFile");
   copy.clear();
+  const CopySource source = OpenCopySource(storageFile, LinkRule::Refuse);
+  if (source.refused)
+    throw StoredFileRefused(RefusedStorageFileText(storageFile, source.why));
   try {
     copy = GetAttachmentFileName(fileName, store);
   } catch (const AttachmentStoreError &) {
@@ -235,8 +287,8 @@ bool CopyStorageFile(const QString &fileName, const QString &storageFile, const 
   if (copy.isEmpty())
     return false;
   QString reason;
-  if (copy.size() > db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile")) ||
-      !CopyFileContents(storageFile, copy, reason)) {
+  if (!source.fd || copy.size() > db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile")) ||
+      !CopyFileContents(source.fd.get(), copy, reason)) {
     QFile::remove(copy);
     return false;
   }
@@ -299,8 +351,9 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
                     .arg(storageWidth));
       return AttachOutcome::Refused;
     }
+    const CopySource source = OpenCopySource(path, LinkRule::Follow);
     QString reason;
-    if (!CopyFileContents(path, storage, reason)) {
+    if (!source.fd || !CopyFileContents(source.fd.get(), storage, reason)) {
       QFile::remove(storage);
       Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) + QStringLiteral(" could not be copied to ") +
                 DoubleQuoted(storage) + QStringLiteral("."));

@@ -59,6 +59,14 @@ private:
   QString text_;
 };
 
+// A stored file that the store does not read, so that no row of the shared directory
+// can bring a user's own file, a FIFO or a device into a copy: a symbolic link, not a
+// regular file, or 2 GB or larger. The text names the file and says why.
+class StoredFileRefused : public AttachmentStoreError {
+public:
+  using AttachmentStoreError::AttachmentStoreError;
+};
+
 // The first candidate for `file` with n = 1, 2, ... up to `limit` that is new in
 // `directory`, created there empty and exclusively (so it is this caller's alone) and
 // returned with its full path; empty when every name up to the limit is taken.
@@ -129,6 +137,7 @@ void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, con
 // GetAttachmentFileName, filled with the bytes of `storageFile` and on disk before this
 // returns true. `copy` is the name claimed (empty when none could be); on false nothing
 // is left behind. The caller removes the file if the row naming it is not committed.
+// StoredFileRefused, before any name is claimed, when `storageFile` is not one to read.
 bool CopyStorageFile(const QString &fileName, const QString &storageFile, const AttachmentStore &store,
                      QString &copy);
 
