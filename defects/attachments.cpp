@@ -518,12 +518,19 @@ bool StorageFileFound(const AttachmentEntry &entry) {
 
 bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
   TRACE_ROUTINE("attach", "SaveAttachmentAs");
-  QFile source(entry.storageFile);
+  CopySource opened = OpenCopySource(entry.storageFile, LinkRule::Refuse);
+  if (opened.refused) {
+    Ui().warn(RefusedStorageFileText(entry.storageFile, opened.why));
+    return false;
+  }
+  QFile source;
   QSaveFile copy(target);
-  bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
-  while (copied && !source.atEnd()) {
+  bool copied = opened.fd && source.open(opened.fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                copy.open(QIODevice::WriteOnly);
+  for (qint64 total = 0; copied && !source.atEnd();) {
     const QByteArray block = source.read(1 << 20);
-    copied = !block.isEmpty() && copy.write(block) == block.size();
+    total += block.size();
+    copied = !block.isEmpty() && total <= LargestFileSize && copy.write(block) == block.size();
   }
   copied = copied && copy.commit();
   if (!copied) {

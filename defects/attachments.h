@@ -142,7 +142,8 @@ bool CopyStorageFile(const QString &fileName, const QString &storageFile, const 
                      QString &copy);
 
 // Copies the stored file to `target`, replacing what is there as a whole, and says how
-// it went ("The attachmed file ... has been saved to ..." or the warnings).
+// it went ("The attachmed file ... has been saved to ..." or the warnings). A stored
+// file that CopyStorageFile would refuse is not read.
 bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target);
 // Whether the stored file is there; when not, the warning that says so has been shown.
 bool StorageFileFound(const AttachmentEntry &entry);

@@ -6,6 +6,7 @@
 
 #include "defects/defect_numbering.h"
 #include "tests/defects/defect_fixture.h"
+#include "tests/support/planted_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -225,6 +228,43 @@ TEST_F(AttachmentTest, SaveAsCopiesTheStoredFileOverTheTarget) {
   EXPECT_FALSE(StorageFileFound(entry));
   EXPECT_EQ(ui.texts().last(),
             "The storage file for this attachment was not found.\n(\"" + entry.storageFile + "\") ");
+}
+
+// A stored file another user replaced is not read: Save As of a link, a FIFO or a
+// device says why and leaves the target as it was, at once.
+TEST_F(AttachmentTest, SaveAsReadsOnlyARegularStoredFile) {
+  const QString privateFile = file("id_key", "the user's own secret");
+  const QString target = file("saved.doc", "old");
+  const QString planted = storeDir() + "/report~1.doc";
+  const struct {
+    const char *what;
+    QString storageFile;
+    std::function<void()> plant;
+    const char *why;
+  } cases[] = {
+      {"a link to the user's own file", planted, [&] { PlantLink(planted, privateFile); }, "it is a symbolic link"},
+      {"a link to an endless device", planted, [&] { PlantLink(planted, "/dev/zero"); }, "it is a symbolic link"},
+      {"a FIFO", planted, [&] { PlantFifo(planted); }, "it is not a regular file"},
+      {"a device named by the row", "/dev/null", [] {}, "it is not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(planted);
+    c.plant();
+    ui.clearRecord();
+    const AttachmentEntry entry{"/home/pat/report.doc", c.storageFile, 3, QDate(2024, 1, 2), QTime(9, 0)};
+    {
+      FifoRelease release(planted);
+      EXPECT_FALSE(SaveAttachmentAs(entry, target));
+    }
+    EXPECT_EQ(ui.texts(), QStringList({"The attachment storage file \"" + c.storageFile + "\" cannot be copied: " +
+                                       c.why +
+                                       ". A stored copy is read only when it is a regular file smaller than 2 GB, "
+                                       "never through a symbolic link."}));
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "old");
+  }
 }
 
 // Two stations attach the same file at the same moment, each to defects of its own and
