@@ -213,8 +213,8 @@ void SyncDirectory(const QString &directory) {
   }
 }
 
-// Whether a row names the file, by its text or by where it resolves to.
-bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file, const QString &resolved) {
+// Whether a row names the file: by its text, or by a path that leads to that same file.
+bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file, const struct stat &identity) {
   TRACE_ROUTINE("attach", "AttachmentNames");
   // Rows naming it by another path still end in its file name; those are resolved.
   const QString ending = FixQuote(QLatin1Char('%') + QFileInfo(file).fileName());
@@ -224,7 +224,9 @@ bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QStrin
   for (; !rows.eof(); rows.next())
     for (const char *field : {"StorageFile", "FileName"}) {
       const QString named = rows.asString(QLatin1String(field));
-      if (named == file || QFileInfo(named).canonicalFilePath() == resolved)
+      struct stat status;
+      if (named == file || (::stat(QFile::encodeName(named).constData(), &status) == 0 &&
+                            status.st_dev == identity.st_dev && status.st_ino == identity.st_ino))
         return true;
     }
   return false;
@@ -496,15 +498,37 @@ QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, con
 void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,
                               const QStringList &storageFiles) {
   TRACE_ROUTINE("attach", "RemoveUnusedStorageFiles");
-  const QString directory = QFileInfo(attachmentDirectory).canonicalFilePath();
-  if (directory.isEmpty())
-    return;  // no attachment directory: no file of ours to remove
-  const QString inside = directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+  if (storageFiles.isEmpty())
+    return;
+  // The directory is opened once, not through a link, and each file is deleted by its
+  // bare name in it: a link another user puts in the place of the directory or of a
+  // file cannot turn a deletion to a file elsewhere.
+  const QByteArray directoryName = QFile::encodeName(attachmentDirectory);
+  const UniqueFd directory(::open(directoryName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat directoryStatus;
+  if (!directory || ::fstat(directory.get(), &directoryStatus) != 0) {
+    if (::lstat(directoryName.constData(), &directoryStatus) == 0 && S_ISLNK(directoryStatus.st_mode))
+      Ui().warn(QStringLiteral("Stored copies no longer used were left in place: the attachment directory ") +
+                DoubleQuoted(attachmentDirectory) +
+                QStringLiteral(" is a symbolic link, and files are deleted only inside a real directory. If you did "
+                               "not set up that link, tell whoever looks after the data directory."));
+    return;  // otherwise there is no attachment directory, and no file of ours to remove
+  }
   for (const QString &file : storageFiles) {
-    const QString resolved = QFileInfo(file).canonicalFilePath();
-    if (resolved.isEmpty() || !resolved.startsWith(inside) || AttachmentNames(database, file, resolved))
+    const QFileInfo info(file);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name == "." || name == "..")
       continue;
-    QFile::remove(file);
+    // The row may name the directory by another path; it must lead to the directory itself.
+    struct stat folder;
+    if (::stat(QFile::encodeName(info.path()).constData(), &folder) != 0 || folder.st_dev != directoryStatus.st_dev ||
+        folder.st_ino != directoryStatus.st_ino)
+      continue;
+    struct stat status;
+    if (::fstatat(directory.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        AttachmentNames(database, file, status))
+      continue;
+    ::unlinkat(directory.get(), name.constData(), 0);
   }
 }
 

@@ -9,8 +9,9 @@
 //  2. Nothing is written that cannot be recorded: sizes and path widths are checked
 //     before the copy, and a copy whose row is not written is removed again.
 //  3. A copy's bytes are on disk (fsync) before the row that names it is committed.
-//  4. A stored file is deleted only after its row, only inside the attachment directory,
-//     only when no other row names it, and never when it is the attached file itself.
+//  4. A stored file is deleted only after its row, only as a regular file directly inside
+//     the attachment directory, only when no other row names it, and never when it is
+//     the attached file itself.
 
 #include "data/defect_key.h"
 
@@ -127,9 +128,10 @@ void RemoveAttachments(const std::shared_ptr<db::Database> &database, const Defe
 // where it lies), for RemoveUnusedStorageFiles once the deletion is committed.
 QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
-// Deletes each of the files that lies inside the attachment directory (both resolved,
-// links included) and that no Attach row names as its stored or attached file, by its
-// text or by where it resolves to. Call it once the rows naming them are gone.
+// Deletes each of the files that is a regular file directly inside the attachment
+// directory (the directory itself, not a link to it) and that no Attach row names as
+// its stored or attached file, by its text or by a path to the same file. A directory
+// that is a link is told and nothing deleted. Call it once the rows naming them are gone.
 void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,
                               const QStringList &storageFiles);
 

@@ -190,6 +190,57 @@ TEST_F(AttachmentTest, RemovingDeletesOnlyCopiesNoOtherRowNames) {
   EXPECT_EQ(count("Select Count(*) from Attach"), 0);
 }
 
+// Stored copies are deleted only as regular files directly inside the attachment
+// directory itself: not through a link another user put in its place (which is told),
+// not in a folder below it, and not what a link inside it leads to.
+TEST_F(AttachmentTest, OnlyRegularFilesDirectlyInsideTheAttachmentDirectoryAreDeleted) {
+  const QString thesis = file("thesis.doc", "the user's own work");
+  const struct {
+    const char *what;
+    std::function<QString()> plant;  // the StorageFile the row names
+    bool deleted;
+    bool told;
+  } cases[] = {
+      {"a stored copy", [&] { return WriteTestFile(storeDir() + "/report~1.doc", "copy"); }, true, false},
+      {"a file of the user's, the directory replaced by a link to the user's folder",
+       [&] {
+         QDir(storeDir()).removeRecursively();
+         PlantLink(storeDir(), own.path());
+         return storeDir() + "/thesis.doc";
+       },
+       false, true},
+      {"a file in a folder below the directory",
+       [&] {
+         EXPECT_TRUE(QDir().mkpath(storeDir() + "/sub"));
+         return WriteTestFile(storeDir() + "/sub/report~1.doc", "copy");
+       },
+       false, false},
+      {"a link in the directory to a file of the user's",
+       [&] { return PlantLink(storeDir() + "/report~1.doc", thesis); }, false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(storeDir());  // the link of the case before
+    QDir(storeDir()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(storeDir()));
+    file("thesis.doc", "the user's own work");
+    ui.clearRecord();
+    const QString stored = c.plant();
+    database->execute("INSERT INTO Attach (Product, Release, Program, Defect, FileName, StorageFile) VALUES "
+                      "('Tracker', '2.0', 'App.exe', 1, '/home/pat/report.doc', '" + stored + "')");
+
+    RemoveUnusedStorageFiles(database, storeDir(), DeleteAttachments(database, key(1)));
+    EXPECT_EQ(QFileInfo(stored).exists() || QFileInfo(stored).isSymLink(), !c.deleted);
+    EXPECT_TRUE(QFileInfo(thesis).isFile());
+    EXPECT_EQ(ui.texts(), c.told ? QStringList({"Stored copies no longer used were left in place: the attachment "
+                                                "directory \"" + storeDir() +
+                                                "\" is a symbolic link, and files are deleted only inside a real "
+                                                "directory. If you did not set up that link, tell whoever looks "
+                                                "after the data directory."})
+                                 : QStringList());
+  }
+}
+
 TEST_F(AttachmentTest, ANewDefectGivenUpTakesItsAttachmentsAlong) {
   const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   DefectEditInputs in = inputs();
