@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +34,23 @@ constexpr qint64 LargestFileSize = 0x7FFFFFFF;
 constexpr int ShortNameLength = 8;
 // How much is copied before its write-back to disk is started.
 constexpr size_t SyncStep = 8 << 20;
+
+// Types the desktop starts rather than shows: programs, libraries, launchers,
+// installers and scripts (the type database files each script type under
+// application/x-executable).
+const char *const RunTypes[] = {
+    "application/x-desktop",
+    "application/x-executable",
+    "application/x-sharedlib",
+    "application/x-pie-executable",
+    "application/x-shellscript",
+    "application/x-ms-dos-executable",
+    "application/vnd.microsoft.portable-executable",
+    "application/x-msi",
+    "application/x-java-archive",
+};
+// What is read of a file to tell its type by its content, as the type database does.
+constexpr qint64 TypeSniffLength = 16384;
 
 // ShellOpenFile's answers.
 constexpr int OpenedCode = 42;
@@ -237,6 +255,34 @@ bool SameFile(const QString &a, const QString &b) {
     return true;
   const QString resolved = QFileInfo(a).canonicalFilePath();
   return !resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath();
+}
+
+// Whether the desktop starts a file of this type rather than shows it.
+bool IsRunType(const QMimeType &type) {
+  if (type.name().startsWith(QLatin1String("text/x-script")))
+    return true;
+  // JSON is data, though the type database files it under the scripts.
+  if (type.inherits(QStringLiteral("application/json")))
+    return false;
+  return std::any_of(std::begin(RunTypes), std::end(RunTypes),
+                     [&type](const char *run) { return type.inherits(QLatin1String(run)); });
+}
+
+// Opens the file with the program the desktop associates with its type. Returns a code
+// above 32 when it was handed over; 2 when the file is not there, 31 when no program
+// could be started, and then the warning "The specified file ... could not be opened
+// (Status: n)." has been shown.
+int ShellOpenFile(const QString &path) {
+  TRACE_ROUTINE("attach", "ShellOpenFile");
+  int code = OpenedCode;
+  if (!QFileInfo(path).isFile())
+    code = FileNotFoundCode;
+  else if (!Ui().openDocument(path))
+    code = NoProgramCode;
+  if (code != OpenedCode)
+    Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
+              QString::number(code) + QStringLiteral(")."));
+  return code;
 }
 
 }  // namespace
@@ -568,15 +614,36 @@ bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
   return true;
 }
 
-int ShellOpenFile(const QString &path) {
-  TRACE_ROUTINE("attach", "ShellOpenFile");
-  int code = OpenedCode;
-  if (!QFileInfo(path).isFile())
-    code = FileNotFoundCode;
-  else if (!Ui().openDocument(path))
-    code = NoProgramCode;
-  if (code != OpenedCode)
-    Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
-              QString::number(code) + QStringLiteral(")."));
-  return code;
+QString DesktopOpenRefusal(const QString &path) {
+  TRACE_ROUTINE("attach", "DesktopOpenRefusal");
+  const QFileInfo info(path);
+  if (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+    return QStringLiteral("it is marked as executable, and the desktop may run it instead of showing it");
+  const QMimeDatabase types;
+  QList<QMimeType> seen = types.mimeTypesForFileName(info.fileName());
+  // Its content too, read as a copy reads it: a FIFO put in its place cannot hold the station.
+  CopySource source = OpenCopySource(path, LinkRule::Follow);
+  if (source.refused)
+    return source.why;
+  QFile content;
+  if (source.fd && content.open(source.fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    seen << types.mimeTypeForData(content.read(TypeSniffLength));
+  for (const QMimeType &type : seen)
+    if (IsRunType(type))
+      return QStringLiteral("its type, %1 (%2), is one the desktop may run instead of showing")
+          .arg(type.comment(), type.name());
+  return {};
+}
+
+AttachmentOpening OpenAttachment(const AttachmentEntry &entry) {
+  TRACE_ROUTINE("attach", "OpenAttachment");
+  const QString refusal = QFileInfo(entry.storageFile).isFile() ? DesktopOpenRefusal(entry.storageFile) : QString();
+  if (refusal.isEmpty())
+    return ShellOpenFile(entry.storageFile) == OpenedCode ? AttachmentOpening::Opened : AttachmentOpening::NotOpened;
+  const int answer = Ui().ask(QStringLiteral("The attachment ") + DoubleQuoted(entry.fileName) +
+                                  QStringLiteral(" was not opened: ") + refusal +
+                                  QStringLiteral(". Do you want to save a copy with Save As... and look at it with a "
+                                                 "program you choose?"),
+                              AskYes | AskNo, MessageKind::Warning);
+  return answer == AskYes ? AttachmentOpening::SaveInstead : AttachmentOpening::NotOpened;
 }

@@ -150,8 +150,16 @@ bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target);
 // Whether the stored file is there; when not, the warning that says so has been shown.
 bool StorageFileFound(const AttachmentEntry &entry);
 
-// Opens the file with the program the desktop associates with its type. Returns a code
-// above 32 when it was handed over; 2 when the file is not there, 31 when no program
-// could be started, and then the warning "The specified file ... could not be opened
-// (Status: n)." has been shown.
-int ShellOpenFile(const QString &path);
+// Why the file must not be handed to the desktop, which might run it rather than show
+// it: it carries an execute bit, or its type by name or by content is a program,
+// library, launcher, installer or script. Empty when the desktop may open it.
+QString DesktopOpenRefusal(const QString &path);
+
+enum class AttachmentOpening { Opened, NotOpened, SaveInstead };
+
+// Opens the stored file with the program the desktop associates with its type, unless
+// DesktopOpenRefusal says no: then nothing is handed over, the user is told why and
+// asked whether to save a copy instead (SaveInstead when yes). A file that is not there
+// or that no program takes gets the warning "The specified file ... could not be opened
+// (Status: n)." (2 not there, 31 no program).
+AttachmentOpening OpenAttachment(const AttachmentEntry &entry);

@@ -97,6 +97,11 @@ protected:
 
   QString file(const QString &name, const QByteArray &bytes) { return WriteTestFile(own.filePath(name), bytes); }
 
+  // An attachment as listed, attached as `fileName` and stored as `storageFile`.
+  static AttachmentEntry entry(const QString &fileName, const QString &storageFile) {
+    return {fileName, storageFile, 4, QDate(2024, 1, 2), QTime(9, 0)};
+  }
+
   QStringList stored() const { return QDir(storeDir()).entryList(QDir::Files, QDir::Name); }
 
   QStringList column(const QString &sql) {
@@ -257,10 +262,63 @@ TEST_F(AttachmentTest, ANewDefectGivenUpTakesItsAttachmentsAlong) {
 
 TEST_F(AttachmentTest, OpeningHandsTheExactPathOverOrSaysItIsGone) {
   const QString odd = file("a $(touch x).txt", "text");
-  EXPECT_GT(ShellOpenFile(odd), 32);
+  EXPECT_EQ(OpenAttachment(entry("/home/pat/a.txt", odd)), AttachmentOpening::Opened);
   EXPECT_EQ(ui.openedDocuments(), QStringList({odd}));
-  EXPECT_EQ(ShellOpenFile(own.filePath("gone.txt")), 2);
+  EXPECT_EQ(OpenAttachment(entry("/home/pat/gone.txt", own.filePath("gone.txt"))), AttachmentOpening::NotOpened);
   EXPECT_EQ(ui.texts().last(), "The specified file \"" + own.filePath("gone.txt") + "\" could not be opened (Status: 2).");
+}
+
+// What the desktop might run instead of showing is never handed to it: a file with an
+// execute bit, or a program, launcher or script by its name or by its content.
+TEST_F(AttachmentTest, TheDesktopIsHandedOnlyFilesItWouldShow) {
+  QFile program("/bin/true");
+  ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+  const QByteArray elf = program.read(4096);
+  const QByteArray launcher = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch x'\n";
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    bool executable;
+    bool shown;
+  } cases[] = {
+      {"notes.txt", "plain words", false, true},
+      {"data.json", "{\"a\": 1}", false, true},  // data, though filed under the scripts
+      {"shot.png", QByteArray::fromHex("89504e470d0a1a0a"), false, true},
+      {"notes.txt", "plain words", true, false},
+      {"report.desktop", launcher, false, false},
+      {"report.txt", launcher, false, false},
+      {"install.sh", "echo done", false, false},
+      {"readme", "#!/bin/sh\necho done\n", false, false},
+      {"tool.py", "print(1)\n", false, false},
+      {"tool", elf, false, false},
+      {"setup.exe", "MZ", false, false},
+      {"libtool.so", "x", false, false},
+      {"tool.jar", "PK", false, false},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.executable ? ", executable" : ""));
+    ASSERT_TRUE(QDir(own.path()).mkpath(QString::number(++n)));
+    const QString path = file(QString::number(n) + "/" + c.name, c.bytes);
+    if (c.executable) {
+      ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner));
+    }
+    const QString refusal = DesktopOpenRefusal(path);
+    EXPECT_EQ(refusal.isEmpty(), c.shown) << refusal.toStdString();
+  }
+
+  const QString script = file("install.sh", "echo done");
+  for (const int answer : {AskNo, AskYes}) {
+    ui.clearRecord();
+    ui.queueAnswer(answer);
+    EXPECT_EQ(OpenAttachment(entry("/home/pat/install.sh", script)),
+              answer == AskYes ? AttachmentOpening::SaveInstead : AttachmentOpening::NotOpened);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("The attachment \"/home/pat/install.sh\" was not opened: its type, "));
+    EXPECT_TRUE(ui.messages()[0].text.contains("(application/x-shellscript)"));
+  }
+  EXPECT_TRUE(ui.openedDocuments().isEmpty());
 }
 
 TEST_F(AttachmentTest, SaveAsCopiesTheStoredFileOverTheTarget) {
@@ -303,10 +361,9 @@ TEST_F(AttachmentTest, SaveAsReadsOnlyARegularStoredFile) {
     QFile::remove(planted);
     c.plant();
     ui.clearRecord();
-    const AttachmentEntry entry{"/home/pat/report.doc", c.storageFile, 3, QDate(2024, 1, 2), QTime(9, 0)};
     {
       FifoRelease release(planted);
-      EXPECT_FALSE(SaveAttachmentAs(entry, target));
+      EXPECT_FALSE(SaveAttachmentAs(entry("/home/pat/report.doc", c.storageFile), target));
     }
     EXPECT_EQ(ui.texts(), QStringList({"The attachment storage file \"" + c.storageFile + "\" cannot be copied: " +
                                        c.why +
