@@ -21,7 +21,7 @@ QString TempFileName(quint32 number) {
 
 }  // namespace
 
-QString GetLKSTempFileName(const QString &directory) {
+QString GetLKSTempFileName(const QString &directory, int *descriptor) {
   TRACE_ROUTINE("temp_files", "GetLKSTempFileName");
   const QDir folder(directory.isEmpty() ? QDir::tempPath() : directory);
   // A random first number keeps callers from probing the same names one after another.
@@ -30,7 +30,10 @@ QString GetLKSTempFileName(const QString &directory) {
     const QString path = folder.absoluteFilePath(TempFileName((first + i) % NameCount));
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      ::close(fd);
+      if (descriptor)
+        *descriptor = fd;
+      else
+        ::close(fd);
       return path;
     }
     const int error = errno;

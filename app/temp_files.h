@@ -19,5 +19,7 @@ private:
 // directory when directory is empty, and returns its absolute path. The file is created
 // exclusively, so two callers (threads or processes) never get the same name and an
 // existing file is never reused. The file can be read and written by its owner only.
+// With `descriptor`, the file is left open for writing there, for the caller to write
+// through and close: in a folder others can write, its name may meanwhile lead elsewhere.
 // Throws TempFileError when no file can be created there.
-QString GetLKSTempFileName(const QString &directory);
+QString GetLKSTempFileName(const QString &directory, int *descriptor = nullptr);

@@ -36,7 +36,13 @@ QString lockFilePath(const QString &directory, const QString &table) {
 
 int openLockFile(const QString &directory, const QString &table) {
   const QString path = lockFilePath(directory, table);
-  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Every user can write the data directory: a link put under a lock file's name would
+  // have this process open, or make, a file of its user's elsewhere.
+  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0 && errno == ELOOP)
+    throw EngineError(ErrGeneral, QStringLiteral("The lock file \"%1\" is a symbolic link, which is never followed. "
+                                                 "Remove it; it is made again when needed.")
+                                      .arg(QDir::toNativeSeparators(path)));
   if (descriptor < 0)
     throw EngineError(ErrGeneral, QStringLiteral("The lock file \"%1\" cannot be opened: %2. The data directory must "
                                                  "be writable for every user.")

@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "base/unique_fd.h"
 #include "app/settings.h"
 #include "data/data_model.h"
 #include "data/dates.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +34,23 @@ constexpr qint64 LargestFileSize = 0x7FFFFFFF;
 constexpr int ShortNameLength = 8;
 // How much is copied before its write-back to disk is started.
 constexpr size_t SyncStep = 8 << 20;
+
+// Types the desktop starts rather than shows: programs, libraries, launchers,
+// installers and scripts (the type database files each script type under
+// application/x-executable).
+const char *const RunTypes[] = {
+    "application/x-desktop",
+    "application/x-executable",
+    "application/x-sharedlib",
+    "application/x-pie-executable",
+    "application/x-shellscript",
+    "application/x-ms-dos-executable",
+    "application/vnd.microsoft.portable-executable",
+    "application/x-msi",
+    "application/x-java-archive",
+};
+// What is read of a file to tell its type by its content, as the type database does.
+constexpr qint64 TypeSniffLength = 16384;
 
 // ShellOpenFile's answers.
 constexpr int OpenedCode = 42;
@@ -77,20 +96,65 @@ QString ClaimUniqueName(const QString &file, const QString &directory, int limit
   return {};
 }
 
-// Fills `target` (new and empty) with the bytes of `source` and puts them on disk.
-// False with the reason when that fails.
-bool CopyFileContents(const QString &source, const QString &target, QString &reason) {
+// How a copy's source is reached. A stored copy is named by a row that every user of
+// the data directory can write, so it is never reached through a symbolic link; a file
+// the user picks to attach may be one.
+enum class LinkRule { Follow, Refuse };
+
+// A copy's source open for reading, or why it is not.
+struct CopySource {
+  UniqueFd fd;
+  QString why;           // when not open: "it is a symbolic link"... or the system's reason
+  bool refused = false;  // not open because it is a kind of file the store never reads
+};
+
+// Opens a copy's source, which must be a regular file smaller than LargestFileSize.
+// Other kinds are not even opened where that can be seen beforehand (opening a device
+// can do something of its own); the open does not wait (a FIFO would hold the station
+// until someone wrote to it); and the checks are repeated on the descriptor, so that
+// what is checked is what is read.
+CopySource OpenCopySource(const QString &path, LinkRule links) {
+  TRACE_ROUTINE("attach", "OpenCopySource");
+  const auto refused = [](const char *why) { return CopySource{UniqueFd(), QLatin1String(why), true}; };
+  const auto failed = [](int error) { return CopySource{UniqueFd(), SystemError(error), false}; };
+  const QByteArray name = QFile::encodeName(path);
+  struct stat status;
+  const int seen = links == LinkRule::Refuse ? ::lstat(name.constData(), &status) : ::stat(name.constData(), &status);
+  if (seen == 0 && S_ISLNK(status.st_mode))
+    return refused("it is a symbolic link");
+  if (seen == 0 && !S_ISREG(status.st_mode))
+    return refused("it is not a regular file");
+  const int noFollow = links == LinkRule::Refuse ? O_NOFOLLOW : 0;
+  UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+  if (!fd)
+    return errno == ELOOP && links == LinkRule::Refuse ? refused("it is a symbolic link") : failed(errno);
+  if (::fstat(fd.get(), &status) != 0)
+    return failed(errno);
+  if (!S_ISREG(status.st_mode))
+    return refused("it is not a regular file");
+  if (status.st_size > LargestFileSize)
+    return refused("it is 2 GB or larger");
+  // A regular file's reads wait for the disk as they always do.
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return CopySource{std::move(fd), QString(), false};
+}
+
+// What a user is told about a stored file the store will not read.
+QString RefusedStorageFileText(const QString &storageFile, const QString &why) {
+  return QStringLiteral("The attachment storage file ") + DoubleQuoted(storageFile) +
+         QStringLiteral(" cannot be copied: ") + why +
+         QStringLiteral(". A stored copy is read only when it is a regular file smaller than 2 GB, never through a "
+                        "symbolic link.");
+}
+
+// Fills `target` (new and empty) with the bytes of the open source `in` and puts them on
+// disk. False with the reason when that fails.
+bool CopyFileContents(int in, const QString &target, QString &reason) {
   TRACE_ROUTINE("attach", "CopyFileContents");
-  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    reason = SystemError(errno);
-    return false;
-  }
   // The name was just claimed; one put in its place meanwhile is not followed.
   const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0) {
     reason = SystemError(errno);
-    ::close(in);
     return false;
   }
   bool done = false;
@@ -135,6 +199,10 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     // at the end to wait for.
     ::sync_file_range(out, written, copied, SYNC_FILE_RANGE_WRITE);
     written += copied;
+    if (written > LargestFileSize) {
+      reason = QStringLiteral("it grew to 2 GB or more while it was copied");
+      break;
+    }
   }
   // A copy that came out shorter than its source is no copy.
   struct stat source_status;
@@ -151,7 +219,6 @@ bool CopyFileContents(const QString &source, const QString &target, QString &rea
     reason = SystemError(errno);
     done = false;
   }
-  ::close(in);
   return done;
 }
 
@@ -164,8 +231,8 @@ void SyncDirectory(const QString &directory) {
   }
 }
 
-// Whether a row names the file, by its text or by where it resolves to.
-bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file, const QString &resolved) {
+// Whether a row names the file: by its text, or by a path that leads to that same file.
+bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QString &file, const struct stat &identity) {
   TRACE_ROUTINE("attach", "AttachmentNames");
   // Rows naming it by another path still end in its file name; those are resolved.
   const QString ending = FixQuote(QLatin1Char('%') + QFileInfo(file).fileName());
@@ -175,7 +242,9 @@ bool AttachmentNames(const std::shared_ptr<db::Database> &database, const QStrin
   for (; !rows.eof(); rows.next())
     for (const char *field : {"StorageFile", "FileName"}) {
       const QString named = rows.asString(QLatin1String(field));
-      if (named == file || QFileInfo(named).canonicalFilePath() == resolved)
+      struct stat status;
+      if (named == file || (::stat(QFile::encodeName(named).constData(), &status) == 0 &&
+                            status.st_dev == identity.st_dev && status.st_ino == identity.st_ino))
         return true;
     }
   return false;
@@ -186,6 +255,34 @@ bool SameFile(const QString &a, const QString &b) {
     return true;
   const QString resolved = QFileInfo(a).canonicalFilePath();
   return !resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath();
+}
+
+// Whether the desktop starts a file of this type rather than shows it.
+bool IsRunType(const QMimeType &type) {
+  if (type.name().startsWith(QLatin1String("text/x-script")))
+    return true;
+  // JSON is data, though the type database files it under the scripts.
+  if (type.inherits(QStringLiteral("application/json")))
+    return false;
+  return std::any_of(std::begin(RunTypes), std::end(RunTypes),
+                     [&type](const char *run) { return type.inherits(QLatin1String(run)); });
+}
+
+// Opens the file with the program the desktop associates with its type. Returns a code
+// above 32 when it was handed over; 2 when the file is not there, 31 when no program
+// could be started, and then the warning "The specified file ... could not be opened
+// (Status: n)." has been shown.
+int ShellOpenFile(const QString &path) {
+  TRACE_ROUTINE("attach", "ShellOpenFile");
+  int code = OpenedCode;
+  if (!QFileInfo(path).isFile())
+    code = FileNotFoundCode;
+  else if (!Ui().openDocument(path))
+    code = NoProgramCode;
+  if (code != OpenedCode)
+    Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
+              QString::number(code) + QStringLiteral(")."));
+  return code;
 }
 
 }  // namespace
@@ -227,6 +324,9 @@ bool CopyStorageFile(const QString &fileName, const QString &storageFile, const 
                      QString &copy) {
   TRACE_ROUTINE("attach", "CopyStorageFile");
   copy.clear();
+  const CopySource source = OpenCopySource(storageFile, LinkRule::Refuse);
+  if (source.refused)
+    throw StoredFileRefused(RefusedStorageFileText(storageFile, source.why));
   try {
     copy = GetAttachmentFileName(fileName, store);
   } catch (const AttachmentStoreError &) {
@@ -235,8 +335,8 @@ bool CopyStorageFile(const QString &fileName, const QString &storageFile, const 
   if (copy.isEmpty())
     return false;
   QString reason;
-  if (copy.size() > db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile")) ||
-      !CopyFileContents(storageFile, copy, reason)) {
+  if (!source.fd || copy.size() > db::TextFieldWidth(QStringLiteral("Attach"), QStringLiteral("StorageFile")) ||
+      !CopyFileContents(source.fd.get(), copy, reason)) {
     QFile::remove(copy);
     return false;
   }
@@ -299,8 +399,9 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
                     .arg(storageWidth));
       return AttachOutcome::Refused;
     }
+    const CopySource source = OpenCopySource(path, LinkRule::Follow);
     QString reason;
-    if (!CopyFileContents(path, storage, reason)) {
+    if (!source.fd || !CopyFileContents(source.fd.get(), storage, reason)) {
       QFile::remove(storage);
       Ui().warn(QStringLiteral("The file ") + DoubleQuoted(path) + QStringLiteral(" could not be copied to ") +
                 DoubleQuoted(storage) + QStringLiteral("."));
@@ -443,15 +544,37 @@ QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, con
 void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,
                               const QStringList &storageFiles) {
   TRACE_ROUTINE("attach", "RemoveUnusedStorageFiles");
-  const QString directory = QFileInfo(attachmentDirectory).canonicalFilePath();
-  if (directory.isEmpty())
-    return;  // no attachment directory: no file of ours to remove
-  const QString inside = directory.endsWith(QLatin1Char('/')) ? directory : directory + QLatin1Char('/');
+  if (storageFiles.isEmpty())
+    return;
+  // The directory is opened once, not through a link, and each file is deleted by its
+  // bare name in it: a link another user puts in the place of the directory or of a
+  // file cannot turn a deletion to a file elsewhere.
+  const QByteArray directoryName = QFile::encodeName(attachmentDirectory);
+  const UniqueFd directory(::open(directoryName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat directoryStatus;
+  if (!directory || ::fstat(directory.get(), &directoryStatus) != 0) {
+    if (::lstat(directoryName.constData(), &directoryStatus) == 0 && S_ISLNK(directoryStatus.st_mode))
+      Ui().warn(QStringLiteral("Stored copies no longer used were left in place: the attachment directory ") +
+                DoubleQuoted(attachmentDirectory) +
+                QStringLiteral(" is a symbolic link, and files are deleted only inside a real directory. If you did "
+                               "not set up that link, tell whoever looks after the data directory."));
+    return;  // otherwise there is no attachment directory, and no file of ours to remove
+  }
   for (const QString &file : storageFiles) {
-    const QString resolved = QFileInfo(file).canonicalFilePath();
-    if (resolved.isEmpty() || !resolved.startsWith(inside) || AttachmentNames(database, file, resolved))
+    const QFileInfo info(file);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name == "." || name == "..")
       continue;
-    QFile::remove(file);
+    // The row may name the directory by another path; it must lead to the directory itself.
+    struct stat folder;
+    if (::stat(QFile::encodeName(info.path()).constData(), &folder) != 0 || folder.st_dev != directoryStatus.st_dev ||
+        folder.st_ino != directoryStatus.st_ino)
+      continue;
+    struct stat status;
+    if (::fstatat(directory.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        AttachmentNames(database, file, status))
+      continue;
+    ::unlinkat(directory.get(), name.constData(), 0);
   }
 }
 
@@ -465,12 +588,19 @@ bool StorageFileFound(const AttachmentEntry &entry) {
 
 bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
   TRACE_ROUTINE("attach", "SaveAttachmentAs");
-  QFile source(entry.storageFile);
+  CopySource opened = OpenCopySource(entry.storageFile, LinkRule::Refuse);
+  if (opened.refused) {
+    Ui().warn(RefusedStorageFileText(entry.storageFile, opened.why));
+    return false;
+  }
+  QFile source;
   QSaveFile copy(target);
-  bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
-  while (copied && !source.atEnd()) {
+  bool copied = opened.fd && source.open(opened.fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                copy.open(QIODevice::WriteOnly);
+  for (qint64 total = 0; copied && !source.atEnd();) {
     const QByteArray block = source.read(1 << 20);
-    copied = !block.isEmpty() && copy.write(block) == block.size();
+    total += block.size();
+    copied = !block.isEmpty() && total <= LargestFileSize && copy.write(block) == block.size();
   }
   copied = copied && copy.commit();
   if (!copied) {
@@ -484,15 +614,36 @@ bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
   return true;
 }
 
-int ShellOpenFile(const QString &path) {
-  TRACE_ROUTINE("attach", "ShellOpenFile");
-  int code = OpenedCode;
-  if (!QFileInfo(path).isFile())
-    code = FileNotFoundCode;
-  else if (!Ui().openDocument(path))
-    code = NoProgramCode;
-  if (code != OpenedCode)
-    Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
-              QString::number(code) + QStringLiteral(")."));
-  return code;
+QString DesktopOpenRefusal(const QString &path) {
+  TRACE_ROUTINE("attach", "DesktopOpenRefusal");
+  const QFileInfo info(path);
+  if (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+    return QStringLiteral("it is marked as executable, and the desktop may run it instead of showing it");
+  const QMimeDatabase types;
+  QList<QMimeType> seen = types.mimeTypesForFileName(info.fileName());
+  // Its content too, read as a copy reads it: a FIFO put in its place cannot hold the station.
+  CopySource source = OpenCopySource(path, LinkRule::Follow);
+  if (source.refused)
+    return source.why;
+  QFile content;
+  if (source.fd && content.open(source.fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    seen << types.mimeTypeForData(content.read(TypeSniffLength));
+  for (const QMimeType &type : seen)
+    if (IsRunType(type))
+      return QStringLiteral("its type, %1 (%2), is one the desktop may run instead of showing")
+          .arg(type.comment(), type.name());
+  return {};
+}
+
+AttachmentOpening OpenAttachment(const AttachmentEntry &entry) {
+  TRACE_ROUTINE("attach", "OpenAttachment");
+  const QString refusal = QFileInfo(entry.storageFile).isFile() ? DesktopOpenRefusal(entry.storageFile) : QString();
+  if (refusal.isEmpty())
+    return ShellOpenFile(entry.storageFile) == OpenedCode ? AttachmentOpening::Opened : AttachmentOpening::NotOpened;
+  const int answer = Ui().ask(QStringLiteral("The attachment ") + DoubleQuoted(entry.fileName) +
+                                  QStringLiteral(" was not opened: ") + refusal +
+                                  QStringLiteral(". Do you want to save a copy with Save As... and look at it with a "
+                                                 "program you choose?"),
+                              AskYes | AskNo, MessageKind::Warning);
+  return answer == AskYes ? AttachmentOpening::SaveInstead : AttachmentOpening::NotOpened;
 }

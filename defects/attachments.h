@@ -9,8 +9,9 @@
 //  2. Nothing is written that cannot be recorded: sizes and path widths are checked
 //     before the copy, and a copy whose row is not written is removed again.
 //  3. A copy's bytes are on disk (fsync) before the row that names it is committed.
-//  4. A stored file is deleted only after its row, only inside the attachment directory,
-//     only when no other row names it, and never when it is the attached file itself.
+//  4. A stored file is deleted only after its row, only as a regular file directly inside
+//     the attachment directory, only when no other row names it, and never when it is
+//     the attached file itself.
 
 #include "data/defect_key.h"
 
@@ -57,6 +58,14 @@ public:
 
 private:
   QString text_;
+};
+
+// A stored file that the store does not read, so that no row of the shared directory
+// can bring a user's own file, a FIFO or a device into a copy: a symbolic link, not a
+// regular file, or 2 GB or larger. The text names the file and says why.
+class StoredFileRefused : public AttachmentStoreError {
+public:
+  using AttachmentStoreError::AttachmentStoreError;
 };
 
 // The first candidate for `file` with n = 1, 2, ... up to `limit` that is new in
@@ -119,9 +128,10 @@ void RemoveAttachments(const std::shared_ptr<db::Database> &database, const Defe
 // where it lies), for RemoveUnusedStorageFiles once the deletion is committed.
 QStringList DeleteAttachments(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
-// Deletes each of the files that lies inside the attachment directory (both resolved,
-// links included) and that no Attach row names as its stored or attached file, by its
-// text or by where it resolves to. Call it once the rows naming them are gone.
+// Deletes each of the files that is a regular file directly inside the attachment
+// directory (the directory itself, not a link to it) and that no Attach row names as
+// its stored or attached file, by its text or by a path to the same file. A directory
+// that is a link is told and nothing deleted. Call it once the rows naming them are gone.
 void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, const QString &attachmentDirectory,
                               const QStringList &storageFiles);
 
@@ -129,17 +139,27 @@ void RemoveUnusedStorageFiles(const std::shared_ptr<db::Database> &database, con
 // GetAttachmentFileName, filled with the bytes of `storageFile` and on disk before this
 // returns true. `copy` is the name claimed (empty when none could be); on false nothing
 // is left behind. The caller removes the file if the row naming it is not committed.
+// StoredFileRefused, before any name is claimed, when `storageFile` is not one to read.
 bool CopyStorageFile(const QString &fileName, const QString &storageFile, const AttachmentStore &store,
                      QString &copy);
 
 // Copies the stored file to `target`, replacing what is there as a whole, and says how
-// it went ("The attachmed file ... has been saved to ..." or the warnings).
+// it went ("The attachmed file ... has been saved to ..." or the warnings). A stored
+// file that CopyStorageFile would refuse is not read.
 bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target);
 // Whether the stored file is there; when not, the warning that says so has been shown.
 bool StorageFileFound(const AttachmentEntry &entry);
 
-// Opens the file with the program the desktop associates with its type. Returns a code
-// above 32 when it was handed over; 2 when the file is not there, 31 when no program
-// could be started, and then the warning "The specified file ... could not be opened
-// (Status: n)." has been shown.
-int ShellOpenFile(const QString &path);
+// Why the file must not be handed to the desktop, which might run it rather than show
+// it: it carries an execute bit, or its type by name or by content is a program,
+// library, launcher, installer or script. Empty when the desktop may open it.
+QString DesktopOpenRefusal(const QString &path);
+
+enum class AttachmentOpening { Opened, NotOpened, SaveInstead };
+
+// Opens the stored file with the program the desktop associates with its type, unless
+// DesktopOpenRefusal says no: then nothing is handed over, the user is told why and
+// asked whether to save a copy instead (SaveInstead when yes). A file that is not there
+// or that no program takes gets the warning "The specified file ... could not be opened
+// (Status: n)." (2 not there, 31 no program).
+AttachmentOpening OpenAttachment(const AttachmentEntry &entry);

@@ -226,7 +226,8 @@ std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, 
 // The four row copiers: each replaces the target defect's rows of its table with copies
 // of the source defect's; `targetHasRows` false, the caller knows there are none. An
 // attachment copy gets a stored file of its own; when that cannot be made, the copy
-// names the source's stored file and a warning says so. CopyGroups adds the target
+// names the source's stored file and a warning says so. A stored file the store does
+// not read (StoredFileRefused) stops the copy with an engine error. CopyGroups adds the target
 // release's GroupHdr row for a group it lacks.
 void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
                      const DefectKey &target, const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
@@ -240,7 +241,20 @@ void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &
     // A file attached where it lies is the user's own, and stays shared.
     if (!stored.isEmpty() && stored != fileName) {
       QString copy;
-      if (CopyStorageFile(fileName, stored, store, copy)) {
+      bool made = false;
+      try {
+        made = CopyStorageFile(fileName, stored, store, copy);
+      } catch (const StoredFileRefused &refused) {
+        // A row naming such a file is not copied, nor shared further: the defect's copy
+        // ends here and its transaction takes back what it wrote.
+        throw db::EngineError(db::ErrGeneral,
+                              refused.text() +
+                                  QStringLiteral(" Defect #%1 was not copied, and the copy stopped there. Have the "
+                                                 "storage file replaced by the attached document, or remove that "
+                                                 "attachment from the defect, and copy again.")
+                                      .arg(source.key().defect));
+      }
+      if (made) {
         files.created << copy;
         keys.insert(QStringLiteral("StorageFile"), copy);
       } else {

@@ -259,8 +259,9 @@ const AttachmentEntry *TAttachForm::SelectedEntry() const {
 
 void TAttachForm::OpenBtnClick() {
   TRACE_ROUTINE("attach", "TAttachForm.OpenBtnClick");
-  if (const AttachmentEntry *entry = SelectedEntry())
-    ShellOpenFile(entry->storageFile);
+  const AttachmentEntry *entry = SelectedEntry();
+  if (entry && OpenAttachment(*entry) == AttachmentOpening::SaveInstead)
+    SaveAsBtnClick();
 }
 
 void TAttachForm::SaveAsBtnClick() {

@@ -1,11 +1,14 @@
 #include "base/clock.h"
 #include "base/debug_log.h"
+#include "tests/support/planted_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -54,6 +57,46 @@ TEST_F(DebugLogTest, UnwritableDirectoryLeavesDiagnosticModeOffWithAReason) {
   EXPECT_FALSE(OpenDebugLogFile(dir.filePath("missing/folder"), &error));
   EXPECT_FALSE(DiagnosticMode());
   EXPECT_TRUE(error.contains("DebugLog.txt")) << error.toStdString();
+}
+
+// The log lies in a folder others may write: a link or a FIFO put in its place is
+// neither followed nor waited on, and nothing of the user's is cut or made.
+TEST_F(DebugLogTest, ALinkOrAFifoInPlaceOfTheLogIsRefused) {
+  QTemporaryDir own;
+  const QString notes = own.filePath("notes.txt");
+  const QString log = dir.filePath(QString::fromLatin1(DebugLogFileName));
+  const struct {
+    const char *what;
+    std::function<void()> plant;
+    const char *why;
+  } cases[] = {
+      {"a link to a file of the user's", [&] { PlantLink(log, notes); }, "it is a symbolic link"},
+      {"a link to a file not there yet", [&] { PlantLink(log, own.filePath("new.txt")); }, "it is a symbolic link"},
+      {"a FIFO", [&] { PlantFifo(log); }, "it is not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(log);
+    {
+      QFile file(notes);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("the user's own notes");
+    }
+    c.plant();
+    QString error;
+    {
+      FifoRelease release(log);
+      EXPECT_FALSE(OpenDebugLogFile(dir.path(), &error));
+    }
+    EXPECT_FALSE(DiagnosticMode());
+    EXPECT_EQ(error, QStringLiteral("The diagnostic log \"%1\" cannot be created: %2. Remove it and start again.")
+                         .arg(log, QLatin1String(c.why)));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's own notes");
+    EXPECT_FALSE(QFile::exists(own.filePath("new.txt")));
+    CloseDebugLogFile();
+  }
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // the same key at the same moment.
 
 #include "data/engine.h"
+#include "tests/support/planted_files.h"
 #include "tests/support/scripted_ui_services.h"
 #include "tests/support/temp_data_directory.h"
 #include "tests/support/test_station.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,38 @@ TEST_F(StationsTest, ARecordHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
   EXPECT_NO_THROW(users.edit());
   EXPECT_EQ(users.state(), EditState::Edit);
   users.cancel();
+}
+
+// Lock files lie in the shared data directory: one that another user replaced by a link
+// is not followed, so nothing of the user's is opened or made, and the edit is refused.
+TEST_F(StationsTest, ALockFileReplacedByALinkIsNotFollowed) {
+  QTemporaryDir own;
+  const QString notes = own.filePath("notes.txt");
+  {
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own notes");
+  }
+  const QString lockFile = directory.path() + QStringLiteral("/userlock.lck");
+  for (const QString &target : {notes, own.filePath(QStringLiteral("made.txt"))}) {
+    SCOPED_TRACE(target.toStdString());
+    QFile::remove(lockFile);
+    PlantLink(lockFile, target);
+    // A connection of its own, which has not opened the lock file before.
+    Table users(Database::open(directory.path()), QStringLiteral("userlock.db"));
+    users.open();
+    ASSERT_TRUE(users.findKey({QStringLiteral("anna")}));
+    try {
+      users.edit();
+      ADD_FAILURE() << "locked through the link";
+    } catch (const EngineError &error) {
+      EXPECT_EQ(error.text(), QStringLiteral("The lock file \"%1\" is a symbolic link, which is never followed. Remove "
+                                             "it; it is made again when needed.")
+                                  .arg(lockFile));
+    }
+    EXPECT_EQ(users.state(), EditState::Browse);
+    EXPECT_FALSE(QFile::exists(own.filePath(QStringLiteral("made.txt"))));
+  }
 }
 
 TEST_F(StationsTest, ALockIsReleasedByPostAndCancelForTheOtherProcess) {

@@ -6,6 +6,7 @@
 
 #include "defects/defect_numbering.h"
 #include "tests/defects/defect_fixture.h"
+#include "tests/support/planted_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -93,6 +96,11 @@ protected:
   AttachmentStore store(bool copyFiles = true) const { return {storeDir(), copyFiles, false}; }
 
   QString file(const QString &name, const QByteArray &bytes) { return WriteTestFile(own.filePath(name), bytes); }
+
+  // An attachment as listed, attached as `fileName` and stored as `storageFile`.
+  static AttachmentEntry entry(const QString &fileName, const QString &storageFile) {
+    return {fileName, storageFile, 4, QDate(2024, 1, 2), QTime(9, 0)};
+  }
 
   QStringList stored() const { return QDir(storeDir()).entryList(QDir::Files, QDir::Name); }
 
@@ -187,6 +195,57 @@ TEST_F(AttachmentTest, RemovingDeletesOnlyCopiesNoOtherRowNames) {
   EXPECT_EQ(count("Select Count(*) from Attach"), 0);
 }
 
+// Stored copies are deleted only as regular files directly inside the attachment
+// directory itself: not through a link another user put in its place (which is told),
+// not in a folder below it, and not what a link inside it leads to.
+TEST_F(AttachmentTest, OnlyRegularFilesDirectlyInsideTheAttachmentDirectoryAreDeleted) {
+  const QString thesis = file("thesis.doc", "the user's own work");
+  const struct {
+    const char *what;
+    std::function<QString()> plant;  // the StorageFile the row names
+    bool deleted;
+    bool told;
+  } cases[] = {
+      {"a stored copy", [&] { return WriteTestFile(storeDir() + "/report~1.doc", "copy"); }, true, false},
+      {"a file of the user's, the directory replaced by a link to the user's folder",
+       [&] {
+         QDir(storeDir()).removeRecursively();
+         PlantLink(storeDir(), own.path());
+         return storeDir() + "/thesis.doc";
+       },
+       false, true},
+      {"a file in a folder below the directory",
+       [&] {
+         EXPECT_TRUE(QDir().mkpath(storeDir() + "/sub"));
+         return WriteTestFile(storeDir() + "/sub/report~1.doc", "copy");
+       },
+       false, false},
+      {"a link in the directory to a file of the user's",
+       [&] { return PlantLink(storeDir() + "/report~1.doc", thesis); }, false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(storeDir());  // the link of the case before
+    QDir(storeDir()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(storeDir()));
+    file("thesis.doc", "the user's own work");
+    ui.clearRecord();
+    const QString stored = c.plant();
+    database->execute("INSERT INTO Attach (Product, Release, Program, Defect, FileName, StorageFile) VALUES "
+                      "('Tracker', '2.0', 'App.exe', 1, '/home/pat/report.doc', '" + stored + "')");
+
+    RemoveUnusedStorageFiles(database, storeDir(), DeleteAttachments(database, key(1)));
+    EXPECT_EQ(QFileInfo(stored).exists() || QFileInfo(stored).isSymLink(), !c.deleted);
+    EXPECT_TRUE(QFileInfo(thesis).isFile());
+    EXPECT_EQ(ui.texts(), c.told ? QStringList({"Stored copies no longer used were left in place: the attachment "
+                                                "directory \"" + storeDir() +
+                                                "\" is a symbolic link, and files are deleted only inside a real "
+                                                "directory. If you did not set up that link, tell whoever looks "
+                                                "after the data directory."})
+                                 : QStringList());
+  }
+}
+
 TEST_F(AttachmentTest, ANewDefectGivenUpTakesItsAttachmentsAlong) {
   const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   DefectEditInputs in = inputs();
@@ -203,10 +262,63 @@ TEST_F(AttachmentTest, ANewDefectGivenUpTakesItsAttachmentsAlong) {
 
 TEST_F(AttachmentTest, OpeningHandsTheExactPathOverOrSaysItIsGone) {
   const QString odd = file("a $(touch x).txt", "text");
-  EXPECT_GT(ShellOpenFile(odd), 32);
+  EXPECT_EQ(OpenAttachment(entry("/home/pat/a.txt", odd)), AttachmentOpening::Opened);
   EXPECT_EQ(ui.openedDocuments(), QStringList({odd}));
-  EXPECT_EQ(ShellOpenFile(own.filePath("gone.txt")), 2);
+  EXPECT_EQ(OpenAttachment(entry("/home/pat/gone.txt", own.filePath("gone.txt"))), AttachmentOpening::NotOpened);
   EXPECT_EQ(ui.texts().last(), "The specified file \"" + own.filePath("gone.txt") + "\" could not be opened (Status: 2).");
+}
+
+// What the desktop might run instead of showing is never handed to it: a file with an
+// execute bit, or a program, launcher or script by its name or by its content.
+TEST_F(AttachmentTest, TheDesktopIsHandedOnlyFilesItWouldShow) {
+  QFile program("/bin/true");
+  ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+  const QByteArray elf = program.read(4096);
+  const QByteArray launcher = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch x'\n";
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    bool executable;
+    bool shown;
+  } cases[] = {
+      {"notes.txt", "plain words", false, true},
+      {"data.json", "{\"a\": 1}", false, true},  // data, though filed under the scripts
+      {"shot.png", QByteArray::fromHex("89504e470d0a1a0a"), false, true},
+      {"notes.txt", "plain words", true, false},
+      {"report.desktop", launcher, false, false},
+      {"report.txt", launcher, false, false},
+      {"install.sh", "echo done", false, false},
+      {"readme", "#!/bin/sh\necho done\n", false, false},
+      {"tool.py", "print(1)\n", false, false},
+      {"tool", elf, false, false},
+      {"setup.exe", "MZ", false, false},
+      {"libtool.so", "x", false, false},
+      {"tool.jar", "PK", false, false},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.executable ? ", executable" : ""));
+    ASSERT_TRUE(QDir(own.path()).mkpath(QString::number(++n)));
+    const QString path = file(QString::number(n) + "/" + c.name, c.bytes);
+    if (c.executable) {
+      ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner));
+    }
+    const QString refusal = DesktopOpenRefusal(path);
+    EXPECT_EQ(refusal.isEmpty(), c.shown) << refusal.toStdString();
+  }
+
+  const QString script = file("install.sh", "echo done");
+  for (const int answer : {AskNo, AskYes}) {
+    ui.clearRecord();
+    ui.queueAnswer(answer);
+    EXPECT_EQ(OpenAttachment(entry("/home/pat/install.sh", script)),
+              answer == AskYes ? AttachmentOpening::SaveInstead : AttachmentOpening::NotOpened);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("The attachment \"/home/pat/install.sh\" was not opened: its type, "));
+    EXPECT_TRUE(ui.messages()[0].text.contains("(application/x-shellscript)"));
+  }
+  EXPECT_TRUE(ui.openedDocuments().isEmpty());
 }
 
 TEST_F(AttachmentTest, SaveAsCopiesTheStoredFileOverTheTarget) {
@@ -225,6 +337,42 @@ TEST_F(AttachmentTest, SaveAsCopiesTheStoredFileOverTheTarget) {
   EXPECT_FALSE(StorageFileFound(entry));
   EXPECT_EQ(ui.texts().last(),
             "The storage file for this attachment was not found.\n(\"" + entry.storageFile + "\") ");
+}
+
+// A stored file another user replaced is not read: Save As of a link, a FIFO or a
+// device says why and leaves the target as it was, at once.
+TEST_F(AttachmentTest, SaveAsReadsOnlyARegularStoredFile) {
+  const QString privateFile = file("id_key", "the user's own secret");
+  const QString target = file("saved.doc", "old");
+  const QString planted = storeDir() + "/report~1.doc";
+  const struct {
+    const char *what;
+    QString storageFile;
+    std::function<void()> plant;
+    const char *why;
+  } cases[] = {
+      {"a link to the user's own file", planted, [&] { PlantLink(planted, privateFile); }, "it is a symbolic link"},
+      {"a link to an endless device", planted, [&] { PlantLink(planted, "/dev/zero"); }, "it is a symbolic link"},
+      {"a FIFO", planted, [&] { PlantFifo(planted); }, "it is not a regular file"},
+      {"a device named by the row", "/dev/null", [] {}, "it is not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(planted);
+    c.plant();
+    ui.clearRecord();
+    {
+      FifoRelease release(planted);
+      EXPECT_FALSE(SaveAttachmentAs(entry("/home/pat/report.doc", c.storageFile), target));
+    }
+    EXPECT_EQ(ui.texts(), QStringList({"The attachment storage file \"" + c.storageFile + "\" cannot be copied: " +
+                                       c.why +
+                                       ". A stored copy is read only when it is a regular file smaller than 2 GB, "
+                                       "never through a symbolic link."}));
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "old");
+  }
 }
 
 // Two stations attach the same file at the same moment, each to defects of its own and

@@ -6,9 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +40,49 @@ QByteArray ExchangeLikeContents() {
   all += ReadAll(QStringLiteral("/usr/bin/bash")).left(200000);
   return all;
 }
+
+// Another user of a shared folder: as soon as a temporary file appears there, its name
+// is given to a link to `target`.
+class TemporaryFileSwapper {
+public:
+  TemporaryFileSwapper(const QString &folder, const QString &target)
+      : folder_(QFile::encodeName(folder)), target_(QFile::encodeName(target)),
+        watch_(inotify_init1(IN_CLOEXEC)), stop_(eventfd(0, EFD_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(watch_, folder_.constData(), IN_CREATE), 0);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~TemporaryFileSwapper() {
+    const uint64_t one = 1;
+    EXPECT_EQ(write(stop_, &one, sizeof one), ssize_t(sizeof one));
+    thread_.join();
+    close(watch_);
+    close(stop_);
+  }
+  bool swapped() const { return swapped_; }
+
+private:
+  void run() {
+    alignas(inotify_event) char events[4096];
+    pollfd waits[] = {{watch_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    while (!swapped_ && poll(waits, 2, 10000) > 0 && !(waits[1].revents & POLLIN)) {
+      const ssize_t length = read(watch_, events, sizeof events);
+      for (ssize_t at = 0; at < length && !swapped_;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+        const QByteArray name = folder_ + '/' + event->name;
+        if (event->len && QByteArray(event->name).startsWith("LKS") && unlink(name.constData()) == 0)
+          swapped_ = symlink(target_.constData(), name.constData()) == 0;
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  QByteArray folder_;
+  QByteArray target_;
+  int watch_;
+  int stop_;
+  std::atomic<bool> swapped_ = false;
+  std::thread thread_;
+};
 
 class PackedFilesTest : public ::testing::Test {
 protected:
@@ -59,6 +110,38 @@ TEST_F(PackedFilesTest, PacksAndUnpacksInPlaceKeepingPermissions) {
   DecompressDefectFile(file);
   EXPECT_EQ(ReadAll(file), original);
   EXPECT_EQ(QFile::permissions(file), permissions);
+  EXPECT_TRUE(tempFilesLeft().isEmpty());
+}
+
+// The temporary file is written through the descriptor that made it: swapped for a link
+// to a file of the user's while the packing runs, the link is neither written through,
+// nor given the file's permissions, nor put in the file's place.
+TEST_F(PackedFilesTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNorPutInPlace) {
+  QTemporaryDir own;
+  const QString notes = own.filePath(QStringLiteral("notes.txt"));
+  WriteAll(notes, "the user's own notes");
+  ASSERT_TRUE(QFile::setPermissions(notes, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  const auto notesPermissions = QFile::permissions(notes);
+  const QByteArray original = ExchangeLikeContents().repeated(100);  // long enough to be swapped while packed
+  const QString file = path(QStringLiteral("defects.txt"));
+  WriteAll(file, original);
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+
+  {
+    TemporaryFileSwapper other(folder_.path(), notes);
+    try {
+      CompressDefectFile(file);
+      ADD_FAILURE() << "packed through a temporary file that was swapped";
+    } catch (const PackedFileError &e) {
+      EXPECT_TRUE(e.text().startsWith(QStringLiteral("The file \"%1\" could not be packed: its temporary file \"").arg(file)))
+          << e.text().toStdString();
+    }
+    EXPECT_TRUE(other.swapped());
+  }
+  EXPECT_EQ(ReadAll(notes), "the user's own notes");
+  EXPECT_EQ(QFile::permissions(notes), notesPermissions);
+  EXPECT_FALSE(QFileInfo(file).isSymLink());
+  EXPECT_EQ(ReadAll(file), original);
   EXPECT_TRUE(tempFilesLeft().isEmpty());
 }
 

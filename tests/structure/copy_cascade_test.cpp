@@ -6,8 +6,10 @@
 #include "structure/copy_cascade.h"
 #include "structure/defect_cascade.h"
 #include "tests/structure/defect_rows_fixture.h"
+#include "tests/support/planted_files.h"
 #include "tests/support/test_station.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -47,6 +49,10 @@ protected:
   }
 
   QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+  // Links, FIFOs and folders too.
+  QStringList entriesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  }
 
   DefectCopyRules rules;
 };
@@ -155,6 +161,75 @@ TEST_F(CopyCascadeTest, AStoredFileThatCannotBeCopiedIsSharedAndSurvivesOneDelet
   EXPECT_TRUE(QFile::exists(stored));
   EXPECT_TRUE(DeleteDetail(database, Source));
   EXPECT_FALSE(QFile::exists(stored));
+}
+
+// A stored file that another user replaced by something other than a regular file is
+// never read: the defect's copy stops whole with an error, the copy already made of its
+// other attachment is removed, and nothing the planted entry leads to reaches the
+// attachment directory. Through one defect and through a program's run of defects.
+TEST_F(CopyCascadeTest, AStoredFileThatIsNoRegularFileStopsTheDefectsCopyWhole) {
+  QTemporaryDir own;
+  const QString privateFile = fileIn(own.path(), "id_key", "the user's own secret");
+  const QString planted = rules.store.directory + "/crash.log";
+  const struct {
+    const char *what;
+    std::function<QString()> plant;  // the StorageFile the row names
+    const char *why;
+    bool fifo = false;
+  } cases[] = {
+      {"a link to the user's own file", [&] { return PlantLink(planted, privateFile); }, "it is a symbolic link"},
+      {"a link to an endless device", [&] { return PlantLink(planted, "/dev/zero"); }, "it is a symbolic link"},
+      {"a FIFO", [&] { return PlantFifo(planted); }, "it is not a regular file", true},
+      {"a device named by the row", [] { return QStringLiteral("/dev/null"); }, "it is not a regular file"},
+      {"a file of 2 GB",
+       [&] {
+         QFile large(fileIn(rules.store.directory, "crash.log", ""));
+         EXPECT_TRUE(large.resize(qint64(1) << 31));  // sparse: no disk is used
+         return planted;
+       },
+       "it is 2 GB or larger"},
+  };
+  const struct {
+    const char *name;
+    std::function<bool()> copy;  // whether the command reports its refusal
+  } commands[] = {
+      {"DuplicateDefect", [&] { return DuplicateDefect(database, Source, To, rules) == std::nullopt; }},
+      {"CopyProgram",
+       [&] { return CopyProgram(database, From, To, "App.exe", true, rules) == CopyResult::Refused; }},
+  };
+  for (const auto &command : commands)
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << command.name << ", " << c.what);
+      for (const char *table : {"Defect", "Origin", "Workarnd", "Correct", "Attach", "Groups", "CustDef", "DefChgs",
+                                "CallHdr"})
+        database->execute(QStringLiteral("DELETE From ") + table);
+      QDir(rules.store.directory).removeRecursively();
+      ASSERT_TRUE(QDir().mkpath(rules.store.directory));
+      ui.clearRecord();
+      const QString stored = c.plant();
+      const QString first = storedFile("a-first.log", "copied before the refusal");
+      seedDefect(Source, {.storageFile = stored});
+      database->execute("INSERT INTO Attach (Product, Release, Program, Defect, FileName, StorageFile) VALUES (" +
+                        values(Source) + ", '/home/pat/a-first.log', '" + first + "')");
+      const QStringList before = entriesIn(rules.store.directory);
+
+      {
+        std::optional<FifoRelease> release;
+        if (c.fifo)
+          release.emplace(stored);
+        EXPECT_TRUE(command.copy());
+      }
+
+      ASSERT_EQ(ui.messages().size(), 1u);
+      EXPECT_EQ(ui.messages()[0].kind, MessageKind::Error);
+      const QString &text = ui.messages()[0].text;
+      EXPECT_TRUE(text.startsWith("The attachment storage file \"" + stored + "\" cannot be copied: " + c.why + "."))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains("Defect #1 was not copied")) << text.toStdString();
+      EXPECT_EQ(rows(Existing), None);
+      EXPECT_EQ(entriesIn(rules.store.directory), before);
+      EXPECT_EQ(rows(Source)["Attach"], 2);
+    }
 }
 
 // Another station holds the target's customer row, which the replacing copy must

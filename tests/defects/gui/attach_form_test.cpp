@@ -154,6 +154,31 @@ TEST_F(AttachFormTest, FilesAddedThroughTheDialogAreListedOpenedAndRemoved) {
   EXPECT_TRUE(ReadSetting(reg::ShowAttachmentPaths));
 }
 
+// A launcher is never handed to the desktop, which would start what it names: the
+// user is told why and may save it with Save As... instead.
+TEST_F(AttachFormTest, ALauncherIsNotOpenedButOfferedForSaveAs) {
+  const QString launcher = file("report.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c 'touch x'\n");
+  AttachFileToDefect(database, key(1), launcher, AttachmentStoreOfRun());
+  TAttachForm form(database, key(1), true);
+  const QString target = own.filePath("report copy.desktop");
+  for (const int answer : {AskNo, AskYes}) {
+    SCOPED_TRACE(answer == AskYes ? "saved instead" : "not saved");
+    ui.clearRecord();
+    ui.queueAnswer(answer);
+    if (answer == AskYes)
+      ui.queueDialogResult(target);
+    select(form, 0);
+    control<QPushButton>(form, "OpenBtn")->click();
+    EXPECT_TRUE(ui.openedDocuments().isEmpty());
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages()[0].buttons, AskYes | AskNo);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("The attachment \"" + launcher + "\" was not opened: "))
+        << ui.messages()[0].text.toStdString();
+    EXPECT_EQ(QFileInfo::exists(target), answer == AskYes);
+  }
+  EXPECT_EQ(ui.dialogs().back().caption, "Save Attachment As");
+}
+
 TEST_F(AttachFormTest, WithoutPermissionNothingIsAddedByButtonDropOrCapture) {
   TAttachForm form(database, key(1), false);
   EXPECT_FALSE(control<QPushButton>(form, "AddBtn")->isEnabled());
