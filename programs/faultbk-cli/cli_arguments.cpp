@@ -1,7 +1,7 @@
 #include "programs/faultbk-cli/cli_arguments.h"
 
 #include "base/call_trace.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 
 namespace {
 

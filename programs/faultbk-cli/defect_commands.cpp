@@ -2,7 +2,7 @@
 
 #include "base/call_trace.h"
 #include "programs/faultbk-cli/cli_ui_services.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 #include "app/settings.h"
 #include "data/data_access.h"
 #include "data/engine.h"

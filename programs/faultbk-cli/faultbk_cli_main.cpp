@@ -27,7 +27,7 @@
 #include "base/call_trace.h"
 #include "programs/faultbk-cli/cli_arguments.h"
 #include "programs/faultbk-cli/cli_ui_services.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 #include "programs/faultbk-cli/copy_commands.h"
 #include "programs/faultbk-cli/defect_commands.h"
 #include "programs/faultbk-cli/report_command.h"
@@ -37,22 +37,18 @@
 #include "app/startup.h"
 #include "data/conversion_errors.h"
 #include "data/engine.h"
-#include "security/login.h"
 #include "security/password_change.h"
-#include "security/sign_in.h"
+#include "security/tool_user.h"
 #include "security/user_rights.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFileInfo>
 
-#include <termios.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -90,73 +86,18 @@ void SetUpDataDirectory(const std::optional<QString> &dataDirectory) {
   LoadPreferences(search);
 }
 
-// One line of standard input without its line end; empty at the end of the input. On
-// a terminal the line is asked for with `prompt` and not echoed.
-QString ReadSecretLine(const char *prompt) {
-  TRACE_ROUTINE("faultbkcli", "ReadSecretLine");
-  termios saved{};
-  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    std::cerr << prompt << std::flush;
-    termios silent = saved;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-  }
-  std::string line;
-  std::getline(std::cin, line);
-  if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::cerr << std::endl;
-  }
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  return QString::fromLocal8Bit(line);
-}
-
-// The user as start-up finds it: --user, else the station's "User ID", else the login name.
-QString UserIdOf(const std::optional<QString> &given) {
-  TRACE_ROUTINE("faultbkcli", "UserIdOf");
-  QString userId = given ? *given : ReadSetting(reg::UserID);
-  if (!given && userId.isEmpty())
-    userId = GetNetUserName();
-  if (userId.trimmed().isEmpty())
-    throw CommandRefused(QStringLiteral("No user ID: give one with --user."));
-  return userId;
-}
-
-// The login a data directory that requires one asks for, with the password of
-// FAULTBK_PASSWORD or read from standard input.
-void LogIn(const std::shared_ptr<db::Database> &database, const QString &userId, const CliUiServices &ui) {
-  TRACE_ROUTINE("faultbkcli", "LogIn");
-  const QString password = qEnvironmentVariableIsSet("FAULTBK_PASSWORD") ? qEnvironmentVariable("FAULTBK_PASSWORD")
-                                                                          : ReadSecretLine("Password: ");
-  LoginAttempts attempts(database);
-  if (attempts.attempt(userId, password) != LoginResult::SignedIn)
-    throw CommandRefused(ui.messages().last());
-}
-
 // The user, logged in where the data directory requires it, its rights read without
 // taking the user lock.
-void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given,
-               const CliUiServices &ui) {
+void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given) {
   TRACE_ROUTINE("faultbkcli", "SetUpUser");
-  const QString userId = UserIdOf(given);
-  if (IsLoginRequired(DataDirectory(), database))
-    LogIn(database, userId, ui);
-  db::Table userSec(database, QStringLiteral("UserSec"));
-  userSec.setReadOnly(true);
-  userSec.open();
-  if (!LoadUserRights(userSec, userId))
-    throw CommandRefused(QStringLiteral("The user ID \"") + userId +
-                         QStringLiteral("\" is not set up in this data directory."));
-  SetCurrentUserId(userId);
+  SignInToolUser(database, DataDirectory(), ToolUserId(given), true);
 }
 
 // The user's own password changed, the old one being the proof of who asks.
 void ChangeOwnPassword(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given,
                        const CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "ChangeOwnPassword");
-  const QString userId = UserIdOf(given);
+  const QString userId = ToolUserId(given);
   const QString oldPassword = ReadSecretLine("Old password: ");
   const QString password = ReadSecretLine("New password: ");
   const QString confirmation = ReadSecretLine("Confirm: ");
@@ -173,7 +114,7 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
     ChangeOwnPassword(database, invocation.userId, ui);
     return {};
   }
-  SetUpUser(database, invocation.userId, ui);
+  SetUpUser(database, invocation.userId);
   const QStringList &w = invocation.words;
   if (invocation.command == QLatin1String("report"))
     return ReportCommand(database, {w[0], w[1], w[2], invocation.program.value_or(QString()),

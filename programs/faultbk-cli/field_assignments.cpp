@@ -1,7 +1,7 @@
 #include "programs/faultbk-cli/field_assignments.h"
 
 #include "base/call_trace.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 #include "data/engine.h"
 #include "defects/defect_edit.h"
 #include "defects/defect_fields.h"

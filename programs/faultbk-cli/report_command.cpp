@@ -1,7 +1,7 @@
 #include "programs/faultbk-cli/report_command.h"
 
 #include "base/call_trace.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 #include "programs/faultbk-cli/defect_commands.h"
 #include "reports/listing_file.h"
 #include "reports/listing_printer.h"

@@ -2,7 +2,7 @@
 
 #include "base/call_trace.h"
 #include "programs/faultbk-cli/cli_ui_services.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 #include "programs/faultbk-cli/defect_commands.h"
 #include "data/data_access.h"
 #include "defects/defect_numbering.h"

@@ -1,7 +1,12 @@
 // faultbk-sql: the administrator's tool for a data directory.
-//   faultbk-sql --create DIR              makes a new data directory
-//   faultbk-sql [-c STATEMENT]... DIR     runs each statement in order; without -c,
-//                                         the statements on standard input, each ended by ;
+//   faultbk-sql --create DIR                        makes a new data directory
+//   faultbk-sql [--user ID] [-c STATEMENT]... DIR   runs each statement in order; without
+//                                                   -c, the statements on standard input,
+//                                                   each ended by ;
+// The statements reach every table, the users' rights among them: they run only for a
+// user holding the Security right, signed in where the directory requires a login
+// (FAULTBK_PASSWORD, or asked on the terminal). A directory no user is set up in yet has
+// no security to keep.
 // Statements are the program's local SQL. A SELECT prints a line of field names and a
 // line per row, tab-separated: dates yyyy-mm-dd, times hh:mm:ss, booleans True/False,
 // nulls empty; tabs and line breaks inside a text print as \t, \n and \r so that a row
@@ -12,12 +17,16 @@
 #include "app/data_directory.h"
 #include "app/settings_error.h"
 #include "data/engine.h"
+#include "security/command_refused.h"
+#include "security/tool_user.h"
+#include "security/user_rights.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -91,8 +100,23 @@ QStringList splitStatements(const QString &script) {
 
 int usage() {
   std::cerr << "usage: faultbk-sql --create DIR\n"
-               "       faultbk-sql [-c STATEMENT]... DIR   (without -c: statements ending in ; on standard input)\n";
+               "       faultbk-sql [--user ID] [-c STATEMENT]... DIR   (without -c: statements ending in ; on "
+               "standard input)\n";
   return 2;
+}
+
+// Only an administrator runs statements: the user, signed in, must hold the Security
+// right, unless no user is set up in the directory yet.
+void CheckAdministrator(const std::shared_ptr<db::Database> &database, const QString &directory,
+                        const std::optional<QString> &user, bool statementsOnInput) {
+  TRACE_ROUTINE("faultbksql", "CheckAdministrator");
+  db::Query users(database, QStringLiteral("Select UserID from UserSec"));
+  users.open();
+  if (users.isEmpty())
+    return;
+  SignInToolUser(database, directory, ToolUserId(user), !statementsOnInput);
+  if (!UserHasRights(Right::Security))
+    throw CommandRefused(QStringLiteral("faultbk-sql runs only for a user holding the Security right."));
 }
 
 int reportEngineError(const db::EngineError &error) {
@@ -123,8 +147,13 @@ int main(int argc, char **argv) {
 
   QStringList statements;
   QString directory;
+  std::optional<QString> user;
   for (int i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == QLatin1String("-c")) {
+    if (arguments[i] == QLatin1String("--user")) {
+      if (i + 1 >= arguments.size() || user)
+        return usage();
+      user = arguments[++i];
+    } else if (arguments[i] == QLatin1String("-c")) {
       if (i + 1 >= arguments.size())
         return usage();
       statements << arguments[++i];
@@ -140,6 +169,7 @@ int main(int argc, char **argv) {
   QTextStream out(stdout);
   try {
     const auto database = db::Database::open(directory);
+    CheckAdministrator(database, directory, user, statements.isEmpty());
     if (statements.isEmpty()) {
       QTextStream in(stdin);
       statements = splitStatements(in.readAll());
@@ -149,6 +179,12 @@ int main(int argc, char **argv) {
   } catch (const db::EngineError &error) {
     out.flush();
     return reportEngineError(error);
+  } catch (const CommandRefused &refused) {
+    std::cerr << "Error: " << refused.text().toStdString() << std::endl;
+    return 1;
+  } catch (const SettingsError &error) {
+    std::cerr << "Error: " << error.text().toStdString() << std::endl;
+    return 1;
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 // into an invocation that has every word and option the command's run reads.
 
 #include "programs/faultbk-cli/cli_arguments.h"
-#include "programs/faultbk-cli/command_refused.h"
+#include "security/command_refused.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -1,12 +1,17 @@
 // faultbk-sql as an administrator runs it: a new data directory, statements from the
 // command line and from standard input, the output format and the error exit.
 
+#include "security/passwords.h"
+#include "security/user_rights.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -16,8 +21,15 @@ struct ToolRun {
   QString err;
 };
 
-ToolRun faultbkSql(const QStringList &arguments, const QByteArray &input = {}) {
+// Runs the tool; with FAULTBK_PASSWORD set to `password` when one is given.
+ToolRun faultbkSql(const QStringList &arguments, const QByteArray &input = {},
+                   const std::optional<QString> &password = std::nullopt) {
   QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("FAULTBK_PASSWORD");
+  if (password)
+    environment.insert("FAULTBK_PASSWORD", *password);
+  process.setProcessEnvironment(environment);
   process.start(QStringLiteral(FAULTBK_SQL), arguments);
   process.write(input);
   process.closeWriteChannel();
@@ -81,6 +93,55 @@ TEST_F(FaultbkSqlTest, AnEngineErrorIsPrintedWithItsCodeAndEndsTheRun) {
   const ToolRun noData = faultbkSql({"-c", "Select * from Defect", folder.path()});
   EXPECT_EQ(noData.status, 1);
   EXPECT_TRUE(noData.err.startsWith(QStringLiteral("Error 10026: "))) << noData.err.toStdString();
+}
+
+// The statements reach every table, the users' rights among them: once users are set
+// up, only one holding the Security right runs them, signed in where a login is required.
+TEST_F(FaultbkSqlTest, StatementsRunOnlyForASignedInUserHoldingTheSecurityRight) {
+  QString clerkRights(RightsLength, u'1');
+  clerkRights[Right::Security - 1] = u'0';
+  const auto user = [](const QString &id, const QString &rights, const QString &password) {
+    return QStringLiteral("INSERT INTO UserSec (UserID, AllProducts, Products, Rights, UserPassword) VALUES ('%1', "
+                          "True, '', '%2', '%3')")
+        .arg(id, rights, StoredPassword(password));
+  };
+  // A new directory has no users: no security to keep yet.
+  const ToolRun setUp = faultbkSql({"-c", user("admin", QString(RightsLength, u'1'), "Secret"), "-c",
+                                    user("clerk", clerkRights, "Word"), directory()});
+  ASSERT_EQ(setUp.status, 0) << setUp.err.toStdString();
+  QFile options(QDir(directory()).filePath("FAULTBK.INI"));
+  ASSERT_TRUE(options.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  options.write("[Options]\nRequire Login=1\n");
+  options.close();
+
+  const QString select = "Select Count(*) as Users from UserSec";
+  const struct {
+    const char *name;
+    QStringList arguments;
+    std::optional<QString> password;
+    QString error;  // empty: the statement runs
+  } cases[] = {
+      {"the administrator", {"--user", "admin", "-c", select}, "secret", ""},
+      {"a wrong password", {"--user", "admin", "-c", select}, "guess", "Error: The Password is incorrect.\n"},
+      {"no password for statements on standard input", {"--user", "admin"}, std::nullopt,
+       "Error: This data directory requires a login: give the password in FAULTBK_PASSWORD, since standard input "
+       "holds the statements.\n"},
+      {"a user without the Security right", {"--user", "clerk", "-c", select}, "word",
+       "Error: faultbk-sql runs only for a user holding the Security right.\n"},
+      {"a user not set up", {"--user", "nobody", "-c", select}, "x", "Error: The User ID does not exist.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = faultbkSql(c.arguments + QStringList{directory()}, select.toUtf8() + ";", c.password);
+    if (c.error.isEmpty()) {
+      EXPECT_EQ(run.status, 0) << run.err.toStdString();
+      EXPECT_EQ(run.out, "Users\n2\n");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, c.error);
+      EXPECT_EQ(run.out, "");
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Why a faultbk-cli command did nothing: one line for standard error.
+// Why a command of a command-line tool (faultbk-cli, faultbk-sql) did nothing: one line
+// for standard error.
 
 #include <QString>
 
