@@ -28,6 +28,7 @@
 #include "structure/gui/cust_sel_form.h"
 #include "structure/gui/group_add_form.h"
 
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -543,7 +544,12 @@ bool TDefectInfoForm::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     if (name.endsWith(QLatin1String("EXETime")))
       TimeEditFocus(qobject_cast<QLineEdit *>(watched));
-    if (event->type() == QEvent::FocusOut && edit_ && !filling_) {
+    // Leaving the box for another box fills the other text; the window merely losing the
+    // focus to another program or a menu does not.
+    const bool leftForAnotherBox =
+        event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason;
+    if (leftForAnotherBox && edit_ && !filling_) {
       if (name == QLatin1String("Summary")) {
         edit_->SummaryExit();
         ShowControl(QStringLiteral("ONotes"));

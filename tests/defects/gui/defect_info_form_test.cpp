@@ -10,6 +10,8 @@
 #include "tests/support/gui/modal_driver.h"
 #include "tests/support/test_station.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,24 @@ TEST_F(DefectInfoFormTest, ANewDefectTypedIntoTheWindowIsSavedWhole) {
   EXPECT_EQ(stored("Correct", k, "EXE Date"), "6/7/2024");
   EXPECT_EQ(stored("Workarnd", k, "Notes"), "Save twice");
   EXPECT_FALSE(DefectExists(database, reserved));
+}
+
+// The origin notes take the summary when the user leaves the summary for another box,
+// not when the window loses the focus to another program.
+TEST_F(DefectInfoFormTest, TheSummaryFillsTheNotesOnlyWhenTheUserLeavesItsBox) {
+  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  auto form = open(key(reserved.defect), reserved);
+  auto *summary = control<QLineEdit>(*form, "Summary");
+  summary->setText("Crash on save");
+  const auto leave = [summary](Qt::FocusReason reason) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(summary, &out);
+  };
+  leave(Qt::ActiveWindowFocusReason);
+  EXPECT_EQ(control<QPlainTextEdit>(*form, "ONotes")->toPlainText(), "");
+  leave(Qt::TabFocusReason);
+  EXPECT_EQ(control<QPlainTextEdit>(*form, "ONotes")->toPlainText(), "Crash on save");
+  click(*form, "CancelBtn");
 }
 
 TEST_F(DefectInfoFormTest, CancelGivesANewDefectsNumberBack) {
