@@ -679,10 +679,9 @@ void TDefectInfoForm::RemoveGroupClick() {
 
 void TDefectInfoForm::HistoryBtnClick() {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.HistoryBtnClick");
-  const DefectKey shown{productEdit_->text(), releaseEdit_->text(), progName_->currentText(),
-                        defectEdit_->text().toLongLong()};
+  // The opened defect's changes, whatever key the header holds until the save.
   try {
-    TDefectHistForm history(database_, shown, this);
+    TDefectHistForm history(database_, edit_->openingKey(), this);
     history.exec();
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
@@ -691,13 +690,15 @@ void TDefectInfoForm::HistoryBtnClick() {
 
 void TDefectInfoForm::PrintBtnClick() {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.PrintBtnClick");
-  // The stored defect, as the header names it, with the page shown.
+  // The opened defect as stored, with the page shown: a key typed in the header names
+  // nothing until the save moves the defect there.
+  const DefectKey &opened = edit_->openingKey();
   ReportRun run;
   run.database = database_;
-  run.product = productEdit_->text();
-  run.release = releaseEdit_->text();
-  run.program = progName_->currentText();
-  run.defects = {{run.program, defectEdit_->text().toLongLong()}};
+  run.product = opened.product;
+  run.release = opened.release;
+  run.program = opened.program;
+  run.defects = {{opened.program, opened.defect}};
   run.selections = SetReportDefaultSelections(database_, run.product, run.release);
   run.selections.pages.fill(false);
   run.selections.pages[pages_->currentIndex()] = true;

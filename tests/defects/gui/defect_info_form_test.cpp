@@ -321,9 +321,16 @@ TEST_F(DefectInfoFormTest, PrintPagePrintsThePageShownAndHistoryItsChanges) {
     return QString::fromUtf8(file.readAll());
   };
 
+  addDefect(6);
+  database->execute("UPDATE Origin SET Notes = 'Seen on six' WHERE Defect = 6");
+  database->execute("UPDATE Origin SET Notes = 'Seen on five' WHERE Defect = 5");
   const auto form = open(key(5));
   control<QTabWidget>(*form, "Pages")->setCurrentIndex(1);  // Origin
+  // A number typed in the header, not saved, names no defect to print.
+  control<QLineEdit>(*form, "Defect")->setText("6");
   const QString page = printToText(*form);
+  EXPECT_TRUE(page.contains("Seen on five")) << page.toStdString();
+  EXPECT_FALSE(page.contains("Seen on six")) << page.toStdString();
   EXPECT_TRUE(page.contains("DEFECT ORIGIN")) << page.toStdString();
   EXPECT_FALSE(page.contains("DEFECT INFORMATION")) << page.toStdString();
   EXPECT_FALSE(page.contains("DEFECT CORRECTION")) << page.toStdString();
