@@ -95,6 +95,8 @@ public:
   // The session's open tables and its database.
   virtual MainDataSets &dataSets() = 0;
   virtual MainViewMode mode() const = 0;
+  // The defect list is on the screen: the defect view, or both lists in split mode.
+  virtual bool DefectListShown() const = 0;
   // The defects a command acts on: the marked ones in list order, else the current
   // defect; none when the defect list has no current row.
   virtual QList<DefectKey> MarkedDefects() const = 0;
@@ -128,8 +130,8 @@ public:
   virtual ListColors listColors() const = 0;
   // Draws the lists in these colours.
   virtual void SetListColors(const ListColors &colors) = 0;
-  // The defect list's statement and its columns after the mark columns, as wide as
-  // they are on the screen.
+  // The defect list's statement and its columns after the mark columns, in the order
+  // and as wide as they are on the screen.
   virtual QString DefectListSql() const = 0;
   virtual QList<ReportViewColumn> DefectListColumns() const = 0;
 };

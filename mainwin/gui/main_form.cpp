@@ -634,11 +634,16 @@ QString TMainForm::DefectListSql() const {
 }
 
 QList<ReportViewColumn> TMainForm::DefectListColumns() const {
-  // The columns after the mark columns, as wide as they are on the screen.
+  // The columns after the mark columns, in the order the user gave them on the screen
+  // and as wide as they are there.
   QList<ReportViewColumn> shown;
   const QList<GridColumn> &columns = defectModel_->columns();
+  const QHeaderView *header = defectGrid()->horizontalHeader();
   const double unitsPerPixel = 300.0 / defectGrid()->logicalDpiX();
-  for (int column = 2; column < columns.size(); ++column) {
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int column = header->logicalIndex(visual);
+    if (column <= DefectSpacerColumn || column >= columns.size())
+      continue;
     const int width = defectGrid()->isColumnHidden(column) ? 0 : defectGrid()->columnWidth(column);
     shown.append({columns[column].field, columns[column].title, int(width * unitsPerPixel)});
   }

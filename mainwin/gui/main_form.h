@@ -100,6 +100,7 @@ public:
   const WorkingContext &context() const override { return *this; }
   MainDataSets &dataSets() override;
   MainViewMode mode() const override { return mode_; }
+  bool DefectListShown() const override { return mode_ == MainViewMode::Defects || split_; }
   QList<DefectKey> MarkedDefects() const override;
   int MarkedDefectRows() const override;
   void ClearMarks() override;

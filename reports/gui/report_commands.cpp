@@ -23,8 +23,11 @@ ReportRun CurrentReportRun(CommandContext &c) {
   run.product = c.context().curProduct();
   run.release = c.context().curRelease();
   run.program = c.context().curProgram();
-  for (const DefectKey &key : c.MarkedDefects())
-    run.defects.append({key.program, key.defect});
+  // Marks and the current row are the defect list's only while it is on the screen; a
+  // list left behind by the program view names nothing.
+  if (c.DefectListShown())
+    for (const DefectKey &key : c.MarkedDefects())
+      run.defects.append({key.program, key.defect});
   // The Current Defect View prints the list as it stands.
   run.defectListSql = c.DefectListSql();
   run.viewColumns = c.DefectListColumns();

@@ -2,7 +2,11 @@
 
 #include "tests/mainwin/gui/main_form_fixture.h"
 
+#include "mainwin/grid_columns.h"
 #include "reports/gui/listing_run.h"
+#include "reports/report_run.h"
+
+#include <QHeaderView>
 
 #include <QRadioButton>
 
@@ -44,6 +48,40 @@ TEST_F(MainFormReportsTest, MenuReportsPrintWithTheirSavedOptions) {
   EXPECT_FALSE(approvedOnly.contains("Defect number 2")) << approvedOnly.toStdString();
   EXPECT_TRUE(approvedOnly.contains("Total Defects for Release \"2.0\":  1")) << approvedOnly.toStdString();
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
+}
+
+// The defect reports print the defects of the list on the screen: in the program view
+// the defect list last shown names none.
+TEST_F(MainFormReportsTest, TheProgramViewGivesTheDefectReportsNoDefectLeftOverFromTheDefectView) {
+  seedRelease();
+  TMainForm &f = start();
+  f.DetailBtnClick();
+  markDefects({1, 2});
+  f.SummaryBtnClick();
+  ui.clearRecord();
+  trigger("PrintReport24");  // Defect Change History
+  EXPECT_EQ(ui.texts(), QStringList{"A defect has not been selected."});
+  EXPECT_TRUE(ui.dialogs().empty());
+}
+
+// The Current Defect View prints the columns in the order the user dragged them to.
+TEST_F(MainFormReportsTest, TheDefectListsColumnsComeInTheirOrderOnTheScreen) {
+  seedRelease();
+  TMainForm &f = start();
+  f.DetailBtnClick();
+  QHeaderView *header = f.defectGrid()->horizontalHeader();
+  const QList<ReportViewColumn> before = f.DefectListColumns();
+  ASSERT_GE(before.size(), 3);
+  // The last column dragged two places to the left, where the user may move columns.
+  const int last = header->count() - 1;
+  header->moveSection(header->visualIndex(last), last - 2);
+  ASSERT_EQ(header->visualIndex(last), last - 2);
+  const QList<ReportViewColumn> after = f.DefectListColumns();
+  ASSERT_EQ(after.size(), before.size());
+  const qsizetype n = before.size();
+  EXPECT_EQ(after[n - 3].field, before[n - 1].field);
+  EXPECT_EQ(after[n - 2].field, before[n - 3].field);
+  EXPECT_EQ(after[n - 1].field, before[n - 2].field);
 }
 
 }  // namespace
