@@ -14,6 +14,7 @@
 #include "tests/defects/defect_fixture.h"
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/test_station.h"
+#include "tests/support/tool_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,18 +29,6 @@
 #include <vector>
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun Finished(QProcess &process) {
-  process.waitForFinished(60000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
 
 QString RightsWithout(const std::set<int> &withheld) {
   QString rights(RightsLength, u'1');
@@ -84,16 +73,7 @@ protected:
 
   // With `input` on standard input, and FAULTBK_PASSWORD set to `password` when given.
   static ToolRun run(const QStringList &arguments, const QByteArray &input, const std::optional<QString> &password) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("FAULTBK_PASSWORD");
-    if (password)
-      environment.insert("FAULTBK_PASSWORD", *password);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(FAULTBK_CLI), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    return Finished(process);
+    return RunTool(QStringLiteral(FAULTBK_CLI), arguments, input, password);
   }
 
   QString storedPassword(const QString &userId) {

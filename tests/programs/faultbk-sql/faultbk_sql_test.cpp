@@ -3,6 +3,7 @@
 
 #include "security/passwords.h"
 #include "security/user_rights.h"
+#include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,9 @@
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-// Runs the tool; with FAULTBK_PASSWORD set to `password` when one is given.
 ToolRun faultbkSql(const QStringList &arguments, const QByteArray &input = {},
                    const std::optional<QString> &password = std::nullopt) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("FAULTBK_PASSWORD");
-  if (password)
-    environment.insert("FAULTBK_PASSWORD", *password);
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(FAULTBK_SQL), arguments);
-  process.write(input);
-  process.closeWriteChannel();
-  process.waitForFinished(60000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+  return RunTool(QStringLiteral(FAULTBK_SQL), arguments, input, password);
 }
 
 class FaultbkSqlTest : public ::testing::Test {
