@@ -34,6 +34,18 @@ void RehashPassword(db::Table &userSec, const QString &scrambled, const QString 
 
 }  // namespace
 
+QString LoginFailureText(LoginResult result) {
+  switch (result) {
+  case LoginResult::UnknownUser:
+    return QStringLiteral("The User ID does not exist.");
+  case LoginResult::WrongPassword:
+    return QStringLiteral("The Password is incorrect.");
+  case LoginResult::SignedIn:
+    break;
+  }
+  return {};
+}
+
 LoginAttempts::LoginAttempts(std::shared_ptr<db::Database> database) : database_(std::move(database)) {}
 
 LoginResult LoginAttempts::attempt(const QString &userId, const QString &password) {
@@ -42,15 +54,15 @@ LoginResult LoginAttempts::attempt(const QString &userId, const QString &passwor
   // A handle of its own, so the caller's tables are not moved.
   db::Table userSec(database_, QStringLiteral("usersec.db"));
   userSec.open();
-  if (!userSec.findKey({userId})) {
-    Ui().warn(QStringLiteral("The User ID does not exist."));
-    return LoginResult::UnknownUser;
-  }
+  const auto failed = [](LoginResult result) {
+    Ui().warn(LoginFailureText(result));
+    return result;
+  };
+  if (!userSec.findKey({userId}))
+    return failed(LoginResult::UnknownUser);
   const QString stored = userSec.asString(PasswordField);
-  if (!PasswordMatches(stored, password)) {
-    Ui().warn(QStringLiteral("The Password is incorrect."));
-    return LoginResult::WrongPassword;
-  }
+  if (!PasswordMatches(stored, password))
+    return failed(LoginResult::WrongPassword);
   if (UnscrambledPassword(stored))
     RehashPassword(userSec, stored, password);
   SetCurrentUserId(userId);

@@ -17,6 +17,9 @@ inline constexpr int LoginAttemptLimit = 3;
 
 enum class LoginResult { SignedIn, UnknownUser, WrongPassword };
 
+// What the user is told of a failed attempt; empty for SignedIn.
+QString LoginFailureText(LoginResult result);
+
 class LoginAttempts {
 public:
   explicit LoginAttempts(std::shared_ptr<db::Database> database);

@@ -59,14 +59,8 @@ void SignInToolUser(const std::shared_ptr<db::Database> &database, const QString
       throw CommandRefused(QStringLiteral("This data directory requires a login: give the password in "
                                           "FAULTBK_PASSWORD, since standard input holds the statements."));
     LoginAttempts attempts(database);
-    switch (attempts.attempt(userId, password)) {
-    case LoginResult::SignedIn:
-      break;
-    case LoginResult::UnknownUser:
-      throw CommandRefused(QStringLiteral("The User ID does not exist."));
-    case LoginResult::WrongPassword:
-      throw CommandRefused(QStringLiteral("The Password is incorrect."));
-    }
+    if (const LoginResult result = attempts.attempt(userId, password); result != LoginResult::SignedIn)
+      throw CommandRefused(LoginFailureText(result));
   }
   db::Table userSec(database, QStringLiteral("UserSec"));
   userSec.setReadOnly(true);
