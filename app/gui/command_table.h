@@ -92,8 +92,8 @@ public:
   virtual QWidget *parentWindow() = 0;
   // The current product, release, program, defect and view.
   virtual const WorkingContext &context() const = 0;
-  // The session's open tables and its database.
-  virtual MainDataSets &dataSets() = 0;
+  // The session's open tables and its database; the session, not the window, owns them.
+  virtual MainDataSets &dataSets() const = 0;
   virtual MainViewMode mode() const = 0;
   // The defect list is on the screen: the defect view, or both lists in split mode.
   virtual bool DefectListShown() const = 0;

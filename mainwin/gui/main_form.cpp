@@ -106,11 +106,7 @@ TMainForm::~TMainForm() {
   InstallWorkingContext(previousContext_);
 }
 
-MainDataSets &TMainForm::dataSets() {
-  return session_.dataSets();
-}
-
-MainDataSets &TMainForm::sets() const {
+MainDataSets &TMainForm::dataSets() const {
   return session_.dataSets();
 }
 
@@ -135,10 +131,10 @@ void TMainForm::FormCreate() {
   if (StartupFailed())
     return;
 
-  programModel_->setQuery(sets().ProgramQry.get());
-  defectModel_->setQuery(sets().DefectQry.get());
-  copyRelForm_ = &TCopyRelForm::ForWindow(*this, sets().database);
-  releaseForm_ = new TReleaseForm(*sets().ReleaseTbl, *copyRelForm_, [this] { ApplyFilter(CurViewFilter()); }, this);
+  programModel_->setQuery(dataSets().ProgramQry.get());
+  defectModel_->setQuery(dataSets().DefectQry.get());
+  copyRelForm_ = &TCopyRelForm::ForWindow(*this, dataSets().database);
+  releaseForm_ = new TReleaseForm(*dataSets().ReleaseTbl, *copyRelForm_, [this] { ApplyFilter(CurViewFilter()); }, this);
 
   DebugLog(QStringLiteral("Show main form."));
   setMinimumSize(570, 230);
@@ -182,7 +178,7 @@ void TMainForm::SetDefaults() {
     DebugLog(QStringLiteral("Applying previous filter, if any."));
     if (lastFilter_.isEmpty()) {
       ApplyFilter({});
-    } else if (sets().FilterTbl->findKey({CurProduct(), CurRelease(), lastFilter_})) {
+    } else if (dataSets().FilterTbl->findKey({CurProduct(), CurRelease(), lastFilter_})) {
       ApplyFilter(lastFilter_);
     } else {
       Ui().inform(QStringLiteral("The last view you selected no longer exists.  No view will be applied."));
@@ -196,7 +192,7 @@ void TMainForm::SetDefaults() {
     ActivateMenuBar(false);
     const bool selectorShown = SelectBtnClick();
     ActivateMenuBar(true);
-    if (selectorShown && sets().ReleaseTbl->isEmpty()) {
+    if (selectorShown && dataSets().ReleaseTbl->isEmpty()) {
       SetStartupFailed();
       return;
     }
@@ -211,7 +207,7 @@ void TMainForm::SetDefaults() {
   // they are part of the program.
   DebugLog(QStringLiteral("Creating missing reports for this product/release."));
   try {
-    CreateReports(sets().database, CurProduct(), CurRelease());
+    CreateReports(dataSets().database, CurProduct(), CurRelease());
   } catch (const db::EngineError &error) {
     // A busy catalogue is filled at the next start; the reports print with the defaults meanwhile.
     ShowEngineError(error);
@@ -242,7 +238,7 @@ void TMainForm::FormShow() {
   if (StartupFailed())
     return;
   if (Prefs().defectsOnStartup && !lastProgram_.trimmed().isEmpty() &&
-      ProgramInQuery(*sets().ProgramQry, CurProduct(), CurRelease(), lastProgram_)) {
+      ProgramInQuery(*dataSets().ProgramQry, CurProduct(), CurRelease(), lastProgram_)) {
     ReloadLists(true, false);
     DetailBtnClick();
   } else {
@@ -296,7 +292,7 @@ void TMainForm::FormClose() {
   hide();
   for (QTimer *timer : {msgTimer_, rcvTimer_, postTimer_, refreshTimer_})
     timer->stop();
-  ReleaseUserLock(*sets().UserLockTbl);
+  ReleaseUserLock(*dataSets().UserLockTbl);
   SaveDisplayState(state);
   if (std::optional<RegistryKey> key = OpenProductKey(QString::fromLatin1(regkey::Toolbars), true))
     key->writeString(ToolbarLayoutValue, QString::fromLatin1(toolbarLayout.toBase64()));
@@ -387,7 +383,7 @@ void TMainForm::SetDetailMode() {
   ApplyViewStates(ViewStates(RuleInputs()));
   if (!Prefs().showByRelease)
     programDescLbl_->setText(program + QStringLiteral(" - ") +
-                             ProgramDescription(*sets().ProgramTbl, CurProduct(), CurRelease(), program));
+                             ProgramDescription(*dataSets().ProgramTbl, CurProduct(), CurRelease(), program));
   SetDefectColumnMenu();
   SetDefectGridColumnWidths();
   SelectProgramInBox(program);
@@ -410,8 +406,8 @@ void TMainForm::DetailBtnClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.DetailBtnClick");
   if (StartupFailed())
     return;
-  const QString program = CurrentText(sets().ProgramQry.get(), QStringLiteral("Program"));
-  if (!sets().ProgramTbl->findKey({CurProduct(), CurRelease(), program})) {
+  const QString program = CurrentText(dataSets().ProgramQry.get(), QStringLiteral("Program"));
+  if (!dataSets().ProgramTbl->findKey({CurProduct(), CurRelease(), program})) {
     Ui().inform(QStringLiteral("A program has not been selected."));
     commandItem(QStringLiteral("SummaryBtn"))->setChecked(mode_ == MainViewMode::Programs);
     commandItem(QStringLiteral("DetailBtn"))->setChecked(mode_ == MainViewMode::Defects);
@@ -425,9 +421,9 @@ void TMainForm::DetailBtnClick() {
 void TMainForm::OpenDefectList() {
   TRACE_ROUTINE("bugmain", "TMainForm.OpenDefectList");
   const QString program =
-      Prefs().showByRelease ? QString() : CurrentText(sets().ProgramQry.get(), QStringLiteral("Program"));
-  sets().DefectQry->close();
-  OpenQry(*sets().DefectQry, MakeSQL(sets().database, ListKind::Defect, CurProduct(), CurRelease(), program, {}));
+      Prefs().showByRelease ? QString() : CurrentText(dataSets().ProgramQry.get(), QStringLiteral("Program"));
+  dataSets().DefectQry->close();
+  OpenQry(*dataSets().DefectQry, MakeSQL(dataSets().database, ListKind::Defect, CurProduct(), CurRelease(), program, {}));
   ReloadLists(false, true);
 }
 
@@ -439,7 +435,7 @@ void TMainForm::RefreshCurrentDisplay() {
   shown.programList = mode_ == MainViewMode::Programs;
   shown.defectList = mode_ == MainViewMode::Defects || split_;
   shown.freezeProgramGrid = [this](bool frozen) { programGrid()->setUpdatesEnabled(!frozen); };
-  ::RefreshCurrentDisplay(sets(), shown);
+  ::RefreshCurrentDisplay(dataSets(), shown);
   ReloadLists(shown.programList, shown.defectList);
 }
 
@@ -465,28 +461,28 @@ void TMainForm::ReloadLists(bool program, bool defect) {
   }
   syncingRows_ = false;
   if (program)
-    SelectProgramInBox(CurrentText(sets().ProgramQry.get(), QStringLiteral("Program")));
+    SelectProgramInBox(CurrentText(dataSets().ProgramQry.get(), QStringLiteral("Program")));
   UpdateStatusBarItemCount();
   ResizeGrids();
 }
 
 void TMainForm::ProgramRowChanged(int row) {
   TRACE_ROUTINE("bugmain", "TMainForm.ProgramRowChanged");
-  if (syncingRows_ || row < 0 || !sets().ProgramQry || !sets().ProgramQry->isOpen())
+  if (syncingRows_ || row < 0 || !dataSets().ProgramQry || !dataSets().ProgramQry->isOpen())
     return;
-  sets().ProgramQry->moveTo(row);
-  SelectProgramInBox(CurrentText(sets().ProgramQry.get(), QStringLiteral("Program")));
+  dataSets().ProgramQry->moveTo(row);
+  SelectProgramInBox(CurrentText(dataSets().ProgramQry.get(), QStringLiteral("Program")));
   if (split_ && isVisible())
     OpenDefectList();
 }
 
 void TMainForm::DefectRowChanged(int row) {
   TRACE_ROUTINE("bugmain", "TMainForm.DefectRowChanged");
-  if (syncingRows_ || row < 0 || !sets().DefectQry || !sets().DefectQry->isOpen())
+  if (syncingRows_ || row < 0 || !dataSets().DefectQry || !dataSets().DefectQry->isOpen())
     return;
-  sets().DefectQry->moveTo(row);
+  dataSets().DefectQry->moveTo(row);
   if (Prefs().showByRelease)
-    SelectProgramInBox(CurrentText(sets().DefectQry.get(), QStringLiteral("Program")));
+    SelectProgramInBox(CurrentText(dataSets().DefectQry.get(), QStringLiteral("Program")));
 }
 
 // ---------------------------------------------------------------------------------
@@ -494,8 +490,8 @@ void TMainForm::DefectRowChanged(int row) {
 
 void TMainForm::UpdateStatusBar() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateStatusBar");
-  const bool programOpen = sets().ProgramQry && sets().ProgramQry->isOpen();
-  const bool defectOpen = sets().DefectQry && sets().DefectQry->isOpen();
+  const bool programOpen = dataSets().ProgramQry && dataSets().ProgramQry->isOpen();
+  const bool defectOpen = dataSets().DefectQry && dataSets().DefectQry->isOpen();
   if (const std::optional<QString> text =
           ColorViewStatusText(mode_, programOpen, defectOpen, colors_.programScheme, colors_.defectScheme))
     statusPanels_[1]->setText(*text);
@@ -504,7 +500,7 @@ void TMainForm::UpdateStatusBar() {
 
 void TMainForm::UpdateStatusBarItemCount() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateStatusBarItemCount");
-  statusPanels_[3]->setText(ItemCountStatusText(mode_, RowCount(sets().ProgramQry.get()), RowCount(sets().DefectQry.get())));
+  statusPanels_[3]->setText(ItemCountStatusText(mode_, RowCount(dataSets().ProgramQry.get()), RowCount(dataSets().DefectQry.get())));
 }
 
 QString TMainForm::statusPanelText(int panel) const {
@@ -519,7 +515,7 @@ void TMainForm::ApplyFilter(const QString &name) {
   ScopedBusyCursor busy;
   statusPanels_[2]->setText(name);
   if (!name.isEmpty()) {
-    if (sets().FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
+    if (dataSets().FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
       filterList_->setCurrentIndex(filterList_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
       WriteLastFilter(name);
     }
@@ -541,7 +537,7 @@ void TMainForm::FilterListClick(int index) {
   if (name == QStringLiteral("(none)")) {
     ClearGridColumnSort();
     ApplyFilter({});
-  } else if (sets().FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
+  } else if (dataSets().FilterTbl->findKey({CurProduct(), CurRelease(), name})) {
     ClearGridColumnSort();
     ApplyFilter(name);
   } else {
@@ -554,7 +550,7 @@ void TMainForm::ProgramListClick(int index) {
   if (StartupFailed())
     return;
   const QString name = programList_->itemText(index);
-  if (ProgramInQuery(*sets().ProgramQry, CurProduct(), CurRelease(), name)) {
+  if (ProgramInQuery(*dataSets().ProgramQry, CurProduct(), CurRelease(), name)) {
     ReloadLists(true, false);
     DetailBtnClick();
   } else {
@@ -569,7 +565,7 @@ void TMainForm::SelectProgramInBox(const QString &program) {
 void TMainForm::UpdateProgramBox() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateProgramBox");
   QStringList programs;
-  UpdateProgramList(sets().database, CurProduct(), CurRelease(), programs);
+  UpdateProgramList(dataSets().database, CurProduct(), CurRelease(), programs);
   programs.sort(Qt::CaseInsensitive);
   programList_->clear();
   programList_->addItems(programs);
@@ -580,7 +576,7 @@ void TMainForm::UpdateFilterBox() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateFilterBox");
   const QString shown = filterList_->currentText();
   QStringList views;
-  UpdateFilterList(sets().database, views, shown);
+  UpdateFilterList(dataSets().database, views, shown);
   // "(none)" stays first; the views follow in order.
   if (views.size() > 1) {
     QStringList named = views.mid(1);
@@ -599,8 +595,8 @@ void TMainForm::UpdateFilterBox() {
 
 void TMainForm::ShowProgram(const QString &product, const QString &release, const QString &program) {
   TRACE_ROUTINE("bugmain", "TMainForm.ShowProgram");
-  OpenQry(*sets().ProgramQry, sets().ProgramQry->sql());
-  ProgramInQuery(*sets().ProgramQry, product, release, program);
+  OpenQry(*dataSets().ProgramQry, dataSets().ProgramQry->sql());
+  ProgramInQuery(*dataSets().ProgramQry, product, release, program);
   ReloadLists(true, false);
   if (split_)
     OpenDefectList();
@@ -608,7 +604,7 @@ void TMainForm::ShowProgram(const QString &product, const QString &release, cons
 
 std::optional<DefectKey> TMainForm::StepDefect(int step) {
   TRACE_ROUTINE("bugmain", "TMainForm.StepDefect");
-  db::Query &list = *sets().DefectQry;
+  db::Query &list = *dataSets().DefectQry;
   const int rows = list.isOpen() ? list.recordCount() : 0;
   if (rows == 0)
     return std::nullopt;
@@ -623,8 +619,8 @@ std::optional<DefectKey> TMainForm::StepDefect(int step) {
 void TMainForm::ShowSavedDefect(const DefectKey &saved) {
   TRACE_ROUTINE("bugmain", "TMainForm.ShowSavedDefect");
   RefreshCurrentDisplay();
-  if (sets().DefectQry->isOpen() &&
-      sets().DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), KeyValues(saved)))
+  if (dataSets().DefectQry->isOpen() &&
+      dataSets().DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), KeyValues(saved)))
     ReloadLists(false, true);
 }
 
@@ -655,7 +651,7 @@ QList<ReportViewColumn> TMainForm::DefectListColumns() const {
 
 db::Table *TMainForm::ContextReleaseTable() const {
   // The release table's current record is the current product and release.
-  return session_.tablesOpen() ? sets().ReleaseTbl.get() : nullptr;
+  return session_.tablesOpen() ? dataSets().ReleaseTbl.get() : nullptr;
 }
 
 bool TMainForm::ChangeRelease(const QString &product, const QString &release, const QString &oldProduct,
@@ -723,13 +719,13 @@ QString TMainForm::curRelease() const {
 }
 
 QString TMainForm::curProgram() const {
-  if (Prefs().showByRelease && mode_ == MainViewMode::Defects && RowCount(sets().DefectQry.get()) > 0)
-    return CurrentText(sets().DefectQry.get(), QStringLiteral("Program"));
-  return CurrentText(sets().ProgramQry.get(), QStringLiteral("Program"));
+  if (Prefs().showByRelease && mode_ == MainViewMode::Defects && RowCount(dataSets().DefectQry.get()) > 0)
+    return CurrentText(dataSets().DefectQry.get(), QStringLiteral("Program"));
+  return CurrentText(dataSets().ProgramQry.get(), QStringLiteral("Program"));
 }
 
 QString TMainForm::curDefect() const {
-  return CurrentText(sets().DefectQry.get(), QStringLiteral("Defect"));
+  return CurrentText(dataSets().DefectQry.get(), QStringLiteral("Defect"));
 }
 
 QString TMainForm::curViewFilter() const {

@@ -98,7 +98,7 @@ public:
   // CommandContext
   QWidget *parentWindow() override { return this; }
   const WorkingContext &context() const override { return *this; }
-  MainDataSets &dataSets() override;
+  MainDataSets &dataSets() const override;
   MainViewMode mode() const override { return mode_; }
   bool DefectListShown() const override { return mode_ == MainViewMode::Defects || split_; }
   QList<DefectKey> MarkedDefects() const override;
@@ -296,8 +296,6 @@ private:
   void HelpIndexClick();
   void AboutClick();
   db::Table *ContextReleaseTable() const;
-  // The session's tables; the session outlives the window.
-  MainDataSets &sets() const;
 
   Session &session_;
   CommandTable commands_;

@@ -104,7 +104,7 @@ void TMainForm::SetDefectGridColumnWidths() {
 
 void TMainForm::ProgramGridTitleClick(int column) {
   TRACE_ROUTINE("bugmain", "TMainForm.ProgramGridTitleClick");
-  db::Query &query = *sets().ProgramQry;
+  db::Query &query = *dataSets().ProgramQry;
   if (!session_.tablesOpen() || !query.isOpen() || column < 0 || column >= programModel_->columns().size())
     return;
   const QString field = ColumnSortField(QString::fromLatin1(ProgramGridTable), programModel_->columns()[column].field);
@@ -121,7 +121,7 @@ void TMainForm::ProgramGridTitleClick(int column) {
 
 void TMainForm::DefectGridTitleClick(int column) {
   TRACE_ROUTINE("bugmain", "TMainForm.DefectGridTitleClick");
-  db::Query &query = *sets().DefectQry;
+  db::Query &query = *dataSets().DefectQry;
   // The mark column and the blank one after it do not sort.
   if (!session_.tablesOpen() || !query.isOpen() || column <= DefectSpacerColumn || column >= defectModel_->columns().size())
     return;
@@ -170,7 +170,7 @@ int TMainForm::MarkedDefectRows() const {
 
 QList<DefectKey> TMainForm::MarkedDefects() const {
   TRACE_ROUTINE("bugmain", "TMainForm.MarkedDefects");
-  db::Query *query = sets().DefectQry.get();
+  db::Query *query = dataSets().DefectQry.get();
   return query ? MarkedDefectKeys(*query, gridPanel_->defectGrid()->marks()) : QList<DefectKey>();
 }
 
@@ -200,7 +200,7 @@ void TMainForm::ClearMarks() {
 
 void TMainForm::ReadGridReleaseLists() {
   TRACE_ROUTINE("bugmain", "TMainForm.ReadGridReleaseLists");
-  gridLists_ = sets().database ? ReadReleaseLists(sets().database, CurProduct(), CurRelease()) : ReleaseLists();
+  gridLists_ = dataSets().database ? ReadReleaseLists(dataSets().database, CurProduct(), CurRelease()) : ReleaseLists();
 }
 
 GridRowStyle TMainForm::ProgramRowStyle(int row) const {

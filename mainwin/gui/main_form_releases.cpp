@@ -148,7 +148,7 @@ void TMainForm::RebuildReleaseTree() {
   if (!session_.tablesOpen() || toolWinReleaseSel_->isHidden())
     return;
   dropMarked_ = false;
-  UpdateReleaseTree(*releaseTree_, sets().database, false);
+  UpdateReleaseTree(*releaseTree_, dataSets().database, false);
 }
 
 void TMainForm::ReleaseTreeChange(QTreeWidgetItem *current) {
@@ -255,7 +255,7 @@ void TMainForm::ProductsAndReleasesClick() {
   TRACE_ROUTINE("bugmain", "TMainForm.ProductsAndReleasesClick");
   // The selector lets the user go only when there is a release, or when the user has
   // chosen to leave the program.
-  if (SelectBtnClick() && !AnyReleasesExist(sets().database))
+  if (SelectBtnClick() && !AnyReleasesExist(dataSets().database))
     close();
 }
 

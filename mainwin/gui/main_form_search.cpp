@@ -42,7 +42,7 @@ void TMainForm::SearchForDefect(SearchField field, const QString &text, SearchSc
     else
       start = {SearchStart::AfterDefect, {product, release, CurProgram(), CurDefect().toLongLong()}};
   }
-  const std::optional<DefectKey> found = SearchDefects(sets().database, {text, scope, field}, product, release, start);
+  const std::optional<DefectKey> found = SearchDefects(dataSets().database, {text, scope, field}, product, release, start);
   if (!found) {
     Ui().inform(QStringLiteral("No matching defects were found."));
     return;
@@ -58,13 +58,13 @@ void TMainForm::SeekToDefect(const QString &product, const QString &release, con
                              qint64 defect) {
   TRACE_ROUTINE("bugmain", "TMainForm.SeekToDefect");
   ScopedBusyCursor busy;
-  OpenQry(*sets().ProgramQry, MakeSQL(sets().database, ListKind::Program, product, release, {}, {}));
-  sets().ProgramQry->locate(QStringLiteral("Program"), {program});
+  OpenQry(*dataSets().ProgramQry, MakeSQL(dataSets().database, ListKind::Program, product, release, {}, {}));
+  dataSets().ProgramQry->locate(QStringLiteral("Program"), {program});
   ReloadLists(true, false);
   DetailBtnClick();
   // The defect view has just read its list: the grid only moves to the defect, so a
   // long list is not read a second time.
-  sets().DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), {product, release, program, defect});
+  dataSets().DefectQry->locate(QStringLiteral("Product;Release;Program;Defect"), {product, release, program, defect});
   ReloadLists(false, true);
   Ui().processEvents();
   defectGrid()->viewport()->update();
