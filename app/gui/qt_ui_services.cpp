@@ -67,6 +67,12 @@ int ShowMessageBox(MessageKind kind, const QString &text, int buttons, const QSt
   return (buttons & AskCancel) ? AskCancel : (buttons & AskNo) ? AskNo : AskNone;
 }
 
+// Every other station's writes would wait on what is shown while this station holds a
+// write transaction: a fault of the caller, logged where it happens.
+void NoteShownOutsideTransactions() {
+  FB_CHECK(!WriteTransactionOpen());
+}
+
 }  // namespace
 
 void QtUiServices::inform(const QString &text) {
@@ -86,8 +92,7 @@ void QtUiServices::error(const QString &text) {
 
 int QtUiServices::ask(const QString &text, int buttons, MessageKind kind, const QString &caption) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.ask");
-  // Every other station's writes would wait on the answer.
-  FB_CHECK(!WriteTransactionOpen());
+  NoteShownOutsideTransactions();
   beep(SoundOf(kind));
   return ShowMessageBox(kind, text, buttons ? buttons : int(AskOk), caption);
 }
@@ -100,27 +105,32 @@ void QtUiServices::beep(BeepKind) {
 
 QString QtUiServices::pickFolder(const QString &caption, const QString &startFolder) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickFolder");
+  NoteShownOutsideTransactions();
   return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder);
 }
 
 QString QtUiServices::pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickOpenFile");
+  NoteShownOutsideTransactions();
   return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, startFolder, filter);
 }
 
 QStringList QtUiServices::pickOpenFiles(const QString &caption, const QString &startFolder,
                                         const QString &filter) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickOpenFiles");
+  NoteShownOutsideTransactions();
   return QFileDialog::getOpenFileNames(QApplication::activeWindow(), caption, startFolder, filter);
 }
 
 QString QtUiServices::pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickSaveFile");
+  NoteShownOutsideTransactions();
   return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, startPath, filter);
 }
 
 std::optional<QString> QtUiServices::askText(const QString &caption, const QString &prompt, const QString &initial) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.askText");
+  NoteShownOutsideTransactions();
   bool ok = false;
   const QString text =
       QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, initial, &ok);
