@@ -161,14 +161,6 @@ bool PopupMoveProgram(const ViewRuleInputs &in) {
   return Granted(in, Right::ProgramMove);
 }
 
-bool DropMove(const ViewRuleInputs &in) {
-  return MoveItem(in);
-}
-
-bool DropCopy(const ViewRuleInputs &in) {
-  return CopyItem(in);
-}
-
 }  // namespace rules
 
 int ProgramRowColorIndex(int scheme, const QString &status, const ReleaseLists &lists) {

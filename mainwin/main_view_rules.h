@@ -52,8 +52,8 @@ bool InDefectView(const ViewRuleInputs &in);
 bool NewItem(const ViewRuleInputs &in);     // "New Item" button, "&New Item"
 bool EditItem(const ViewRuleInputs &in);    // "Edit Item" button, "&Edit Current Item"
 bool DeleteItem(const ViewRuleInputs &in);  // "Delete Item" button, "&Delete Current Item"
-bool MoveItem(const ViewRuleInputs &in);    // "Mo&ve Item"
-bool CopyItem(const ViewRuleInputs &in);    // "&Copy Item"
+bool MoveItem(const ViewRuleInputs &in);    // "Mo&ve Item", and "&Move Item" of rows dropped on a release
+bool CopyItem(const ViewRuleInputs &in);    // "&Copy Item", of the Edit menu and of a drop
 bool MailDefect(const ViewRuleInputs &in);  // "Mail Defect" button, "&Mail Defect", "Mail Defect to C&ustomers"
 bool AddToGroup(const ViewRuleInputs &in);  // "Add to Group" button, "Add Defect to &Group"
 bool RemoteSubmit(const ViewRuleInputs &in);        // "&Remote Submit" item and button
@@ -70,9 +70,6 @@ bool PopupGroupDefect(const ViewRuleInputs &in);   // "&Group"
 bool PopupDeleteProgram(const ViewRuleInputs &in);  // "&Delete"
 bool PopupCreateProgram(const ViewRuleInputs &in);  // "&Insert", "&Copy"; the defect popup's "&Copy" too
 bool PopupMoveProgram(const ViewRuleInputs &in);    // "&Move"
-// The menu of grid rows dropped on a release.
-bool DropMove(const ViewRuleInputs &in);  // "&Move Item"
-bool DropCopy(const ViewRuleInputs &in);  // "&Copy Item"
 }  // namespace rules
 
 // The colour index of a row of the program list: scheme 0 none, 1 by status.

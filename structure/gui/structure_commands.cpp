@@ -549,7 +549,7 @@ void AddStructureCommands(CommandTable &table) {
              .enabled = rules::PopupGroupDefect, .run = AddGroupBtnClick});
 
   table.add({.id = text("DropMoveItem"), .caption = text("&Move Item"), .popup = text("DropMenu"),
-             .popupPosition = 110, .enabled = rules::DropMove, .run = DropMoveClick});
+             .popupPosition = 110, .enabled = rules::MoveItem, .run = DropMoveClick});
   table.add({.id = text("DropCopyItem"), .caption = text("&Copy Item"), .popup = text("DropMenu"),
-             .popupPosition = 120, .enabled = rules::DropCopy, .run = DropCopyClick});
+             .popupPosition = 120, .enabled = rules::CopyItem, .run = DropCopyClick});
 }

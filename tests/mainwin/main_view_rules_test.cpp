@@ -264,8 +264,8 @@ TEST(MainViewRules, DropMenuFollowsTheViewAndItsRights) {
   };
   for (const Case &c : cases) {
     const ViewRuleInputs in = Inputs(c.rights, false, false, c.mode);
-    EXPECT_EQ(rules::DropMove(in), c.move) << int(c.mode) << " " << c.rights.size();
-    EXPECT_EQ(rules::DropCopy(in), c.copy) << int(c.mode) << " " << c.rights.size();
+    EXPECT_EQ(rules::MoveItem(in), c.move) << int(c.mode) << " " << c.rights.size();
+    EXPECT_EQ(rules::CopyItem(in), c.copy) << int(c.mode) << " " << c.rights.size();
   }
 }
 
