@@ -176,24 +176,24 @@ QString AddSortFieldSQL(const QString &sortName, bool descending) {
   TRACE_ROUTINE("bugsubs", "AddSortFieldSQL");
   static const struct {
     const char16_t *name;
-    const char16_t *text;
+    QString text;
   } sortTexts[] = {
-      {u"Program", u"Program "},
-      {u"Defect Number", u"Defect "},
-      {u"Status", u" Status "},
-      {u"Nature", u" Nature "},
-      {u"Severity", u" SevOrder.SevSort Is Null, SevOrder.SevSort "},
-      {u"Priority", u" Priority "},
-      {u"Assigned To", u" AssignedTo "},
-      {u"Programmer", u" Correct.Programmer "},
-      {u"Tester", u" Correct.Tester "},
-      {u"Date Reported", u" Origin.\"Report Date\" "},
-      {u"Fixed Date", u" Defect.\"ActCompDate\" "},
-      {u"Tested Date", u" Correct.\"Testing Date\" "},
+      {u"Program", QStringLiteral("Program ")},
+      {u"Defect Number", QStringLiteral("Defect ")},
+      {u"Status", QStringLiteral(" Status ")},
+      {u"Nature", QStringLiteral(" Nature ")},
+      {u"Severity", u' ' + SeverityRank() + u' '},
+      {u"Priority", QStringLiteral(" Priority ")},
+      {u"Assigned To", QStringLiteral(" AssignedTo ")},
+      {u"Programmer", QStringLiteral(" Correct.Programmer ")},
+      {u"Tester", QStringLiteral(" Correct.Tester ")},
+      {u"Date Reported", QStringLiteral(" Origin.\"Report Date\" ")},
+      {u"Fixed Date", QStringLiteral(" Defect.\"ActCompDate\" ")},
+      {u"Tested Date", QStringLiteral(" Correct.\"Testing Date\" ")},
   };
   for (const auto &entry : sortTexts)
     if (sortName == QStringView(entry.name))
-      return QString::fromUtf16(entry.text) + (descending ? QStringLiteral(" Desc") : QString()) +
+      return entry.text + (descending ? QStringLiteral(" Desc") : QString()) +
              QStringLiteral(" ,");
   return {};  // "(none)", or a name no view editor offers
 }
