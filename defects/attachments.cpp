@@ -1,6 +1,7 @@
 #include "defects/attachments.h"
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 #include "base/ui_services.h"
 #include "base/unique_fd.h"
 #include "app/settings.h"
@@ -148,9 +149,11 @@ QString RefusedStorageFileText(const QString &storageFile, const QString &why) {
 }
 
 // Fills `target` (new and empty) with the bytes of the open source `in` and puts them on
-// disk. False with the reason when that fails.
+// disk. False with the reason when that fails. Never inside a write transaction: a large
+// file would hold every station's writes while it is copied.
 bool CopyFileContents(int in, const QString &target, QString &reason) {
   TRACE_ROUTINE("attach", "CopyFileContents");
+  FB_ASSERT(!WriteTransactionOpen());
   // The name was just claimed; one put in its place meanwhile is not followed.
   const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0) {

@@ -1,6 +1,7 @@
 #include "structure/copy_cascade.h"
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 #include "base/ui_services.h"
 #include "app/settings.h"
 #include "data/data_access.h"
@@ -161,28 +162,8 @@ void CopyDefectRows(TargetTables &tables, const QString &table, SourceRows &sour
   source.forEach(table, [&](const db::DataSet &row) { eachCopied(row, tables[table]); });
 }
 
-// The defect numbers of a target program with a row in any table of a defect, read
-// once while the program is held whole: a copy to a number not among them has nothing
-// to replace, which spares it a deletion in every table.
-class TargetDefects {
-public:
-  TargetDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
-    for (const QString &table : DefectRecordTables() + DefectRowTables()) {
-      db::Query numbers(database, QStringLiteral("Select Defect from ") + table + ProgramCondition(program));
-      numbers.open();
-      for (; !numbers.eof(); numbers.next())
-        numbers_.insert(numbers.asInteger(QStringLiteral("Defect")));
-    }
-  }
-  bool has(qint64 defect) const { return numbers_.contains(defect); }
-  void add(qint64 defect) { numbers_.insert(defect); }
-
-private:
-  QSet<qint64> numbers_;
-};
-
 // Whether the target may hold rows of `defect`; without a reading, it may.
-bool MayHoldRows(const TargetDefects *target, qint64 defect) { return !target || target->has(defect); }
+bool MayHoldRows(const DefectNumbersInUse *target, qint64 defect) { return !target || target->has(defect); }
 
 // The source program record copied into the target release, replacing one there, with
 // the program's notification rules.
@@ -223,6 +204,88 @@ std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, 
   return copied;
 }
 
+// The stored copies for the attachment rows a unit copies, made before its transaction
+// opens: a large file copied inside it would hold every station's writes meanwhile.
+// Each row takes the copy made for it by its defect and stored file, in reading order.
+class PreparedCopies {
+public:
+  struct Copy {
+    QString name;     // the name claimed in the store; empty when none could be
+    bool made = false;
+    QString refusal;  // why the stored file is not read (StoredFileRefused); empty when read
+  };
+
+  // Notes the attachment rows of the source's selected defect that name a stored copy
+  // of ours; a file attached where it lies is the user's own, and stays shared.
+  void plan(SourceRows &source) {
+    source.forEach(QStringLiteral("Attach"), [&](const db::DataSet &row) {
+      const QString fileName = row.asString(QStringLiteral("FileName"));
+      const QString stored = row.asString(QStringLiteral("StorageFile"));
+      if (!stored.isEmpty() && stored != fileName)
+        planned_.append({source.key().defect, fileName, stored});
+    });
+  }
+  bool pending() const { return !planned_.isEmpty(); }
+
+  // Copies the planned files, with no transaction open.
+  void make(const AttachmentStore &store) {
+    for (const Planned &planned : std::exchange(planned_, {})) {
+      Copy copy;
+      try {
+        copy.made = CopyStorageFile(planned.fileName, planned.stored, store, copy.name);
+      } catch (const StoredFileRefused &refused) {
+        copy.refusal = refused.text();
+      }
+      if (copy.made)
+        made_ << copy.name;
+      copies_[{planned.defect, planned.stored}].append(copy);
+    }
+  }
+
+  // The copy made for the next row of `defect` naming `stored`; nullopt when none was
+  // planned for it, the rows having changed since they were read.
+  std::optional<Copy> take(qint64 defect, const QString &stored) {
+    QList<Copy> &copies = copies_[{defect, stored}];
+    if (!FB_CHECK(!copies.isEmpty()))
+      return std::nullopt;
+    const Copy copy = copies.takeFirst();
+    if (copy.made)
+      taken_ << copy.name;
+    return copy;
+  }
+  // The copies rows took: theirs once the transaction commits.
+  QStringList taken() const { return taken_; }
+  // Once the rows are committed: the copies no row took go.
+  void removeUntaken() {
+    for (const QString &file : std::as_const(made_))
+      if (!taken_.contains(file))
+        QFile::remove(file);
+  }
+  // Once the rows are rolled back: every copy goes.
+  void removeAll() {
+    for (const QString &file : std::as_const(made_))
+      QFile::remove(file);
+  }
+
+private:
+  struct Planned {
+    qint64 defect;
+    QString fileName;
+    QString stored;
+  };
+  QList<Planned> planned_;
+  QMap<std::pair<qint64, QString>, QList<Copy>> copies_;
+  QStringList made_;
+  QStringList taken_;
+};
+
+// What one unit of a copy does with files, around its transaction.
+struct CopiedFiles {
+  PreparedCopies copies;  // made before the transaction, taken by the rows written
+  QStringList released;   // stored files an overwritten defect named: removed after the commit
+  QStringList warnings;   // shown once the transaction has ended
+};
+
 // The four row copiers: each replaces the target defect's rows of its table with copies
 // of the source defect's; `targetHasRows` false, the caller knows there are none. An
 // attachment copy gets a stored file of its own; when that cannot be made, the copy
@@ -230,7 +293,7 @@ std::optional<qint64> CopyDefect(const std::shared_ptr<db::Database> &database, 
 // not read (StoredFileRefused) stops the copy with an engine error. CopyGroups adds the target
 // release's GroupHdr row for a group it lacks.
 void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &source, TargetTables &tables,
-                     const DefectKey &target, const AttachmentStore &store, CopiedFiles &files, bool targetHasRows) {
+                     const DefectKey &target, CopiedFiles &files, bool targetHasRows) {
   TRACE_ROUTINE("bugsubs", "CopyAttachments");
   if (targetHasRows)
     files.released << DeleteAttachments(database, target);
@@ -240,27 +303,27 @@ void CopyAttachments(const std::shared_ptr<db::Database> &database, SourceRows &
     QMap<QString, QVariant> keys = DefectKeyValues(target);
     // A file attached where it lies is the user's own, and stays shared.
     if (!stored.isEmpty() && stored != fileName) {
-      QString copy;
-      bool made = false;
-      try {
-        made = CopyStorageFile(fileName, stored, store, copy);
-      } catch (const StoredFileRefused &refused) {
-        // A row naming such a file is not copied, nor shared further: the defect's copy
-        // ends here and its transaction takes back what it wrote.
+      const std::optional<PreparedCopies::Copy> copy = files.copies.take(source.key().defect, stored);
+      if (!copy)
         throw db::EngineError(db::ErrGeneral,
-                              refused.text() +
+                              QStringLiteral("The attachments of defect #%1 changed while it was copied, and the "
+                                             "copy stopped there. Copy it again.")
+                                  .arg(source.key().defect));
+      // A row naming a file the store does not read is not copied, nor shared further:
+      // the defect's copy ends here and its transaction takes back what it wrote.
+      if (!copy->refusal.isEmpty())
+        throw db::EngineError(db::ErrGeneral,
+                              copy->refusal +
                                   QStringLiteral(" Defect #%1 was not copied, and the copy stopped there. Have the "
                                                  "storage file replaced by the attached document, or remove that "
                                                  "attachment from the defect, and copy again.")
                                       .arg(source.key().defect));
-      }
-      if (made) {
-        files.created << copy;
-        keys.insert(QStringLiteral("StorageFile"), copy);
-      } else {
+      if (copy->made)
+        keys.insert(QStringLiteral("StorageFile"), copy->name);
+      else
         files.warnings << QStringLiteral("The attachment storage file ") + DoubleQuoted(stored) +
-                              QStringLiteral(" could not be copied to ") + DoubleQuoted(copy) + QStringLiteral(".");
-      }
+                              QStringLiteral(" could not be copied to ") + DoubleQuoted(copy->name) +
+                              QStringLiteral(".");
     }
     CopyRecord(row, copies, keys);
   });
@@ -301,7 +364,7 @@ void CopyHistory(const std::shared_ptr<db::Database> &database, SourceRows &sour
 // given, lists the numbers in use in the target program and learns the copy's.
 std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, SourceRows &source,
                                  TargetTables &tables, const ReleaseKey &target, const QString &program,
-                                 const DefectCopyRules &rules, CopiedFiles &files, TargetDefects *known = nullptr) {
+                                 const DefectCopyRules &rules, CopiedFiles &files, DefectNumbersInUse *known = nullptr) {
   TRACE_ROUTINE("bugsubs", "CopyFamily");
   DefectKey copy{target.product, target.release, program, source.key().defect};
   bool exists = false;
@@ -321,33 +384,35 @@ std::optional<qint64> CopyFamily(const std::shared_ptr<db::Database> &database, 
     known->add(copy.defect);
   for (const QString &table : DefectRecordTables().mid(1))
     CopyDefect(database, table, source, tables, copy, false, rules.numbering);
-  CopyAttachments(database, source, tables, copy, rules.store, files, targetHasRows);
+  CopyAttachments(database, source, tables, copy, files, targetHasRows);
   CopyCustDefects(database, source, tables, copy, targetHasRows);
   CopyGroups(database, source, tables, copy, targetHasRows);
   CopyHistory(database, source, tables, copy, targetHasRows);
   return copy.defect;
 }
 
-// Runs one unit of a copy in a transaction of its own. An engine error rolls it back,
-// removes the stored copies made for it and passes on; after a commit the files let
-// go are removed. The warnings are shown either way.
-template <typename Write>
-auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStore &store, Write write) {
+// Runs one unit of a copy in a transaction of its own, the stored copies `plan` asks
+// for made before it opens. An engine error rolls it back, removes those copies and
+// passes on; after a commit the files let go are removed. The warnings are shown either way.
+template <typename Plan, typename Write>
+auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStore &store, Plan plan, Write write) {
   CopiedFiles files;
   auto showWarnings = [&files] {
     for (const QString &warning : files.warnings)
       Ui().warn(warning);
   };
+  plan(files.copies);
+  files.copies.make(store);
   try {
     db::Database::Transaction transaction(*database);
     auto result = write(files);
     transaction.commit();
+    files.copies.removeUntaken();
     RemoveUnusedStorageFiles(database, store.directory, files.released);
     showWarnings();
     return result;
   } catch (...) {
-    for (const QString &created : files.created)
-      QFile::remove(created);
+    files.copies.removeAll();
     showWarnings();
     throw;
   }
@@ -370,27 +435,32 @@ public:
   CopyBatches(const CopyBatches &) = delete;
   CopyBatches &operator=(const CopyBatches &) = delete;
 
-  // One unit (a defect family, or a run of them) in a savepoint of the batch. An engine
-  // error undoes that unit, commits the units before it and passes on.
-  template <typename Write>
-  void copy(Write write) {
+  // One unit (a defect family, or a run of them) in a savepoint of the batch, the stored
+  // copies `plan` asks for made first with the batch committed. An engine error undoes
+  // that unit, commits the units before it and passes on.
+  template <typename Plan, typename Write>
+  void copy(Plan plan, Write write) {
+    CopiedFiles files;
+    plan(files.copies);
+    if (files.copies.pending())
+      commitBeforeFiles();
+    files.copies.make(store_);
     if (!transaction_) {
       transaction_.emplace(*database_);
       started_.start();
     }
-    CopiedFiles files;
     try {
       db::Database::Transaction unit(*database_);
       write(files);
       unit.commit();
     } catch (const db::EngineError &) {
-      for (const QString &created : files.created)
-        QFile::remove(created);
+      files.copies.removeAll();
       warnings_ << files.warnings;
       finish();
       throw;
     }
-    created_ << files.created;
+    files.copies.removeUntaken();
+    created_ << files.copies.taken();
     released_ << files.released;
     warnings_ << files.warnings;
     if (started_.elapsed() >= BatchMs) {
@@ -419,6 +489,14 @@ public:
   }
 
 private:
+  // Files are never copied while the batch's transaction is open.
+  void commitBeforeFiles() {
+    if (!transaction_)
+      return;
+    finish();
+    database_->letWaitingIn();
+  }
+
   void RemoveCreated() {
     for (const QString &created : created_)
       QFile::remove(created);
@@ -441,17 +519,15 @@ private:
 // headers), which only some defects have.
 void CopyFamilyRun(const std::shared_ptr<db::Database> &database, ProgramRows &source, TargetTables &tables,
                    const ReleaseKey &target, const QString &program, const QList<qint64> &numbers,
-                   const TargetDefects &known, const AttachmentStore &store, CopiedFiles &files) {
+                   const DefectNumbersInUse &known, CopiedFiles &files) {
   TRACE_ROUTINE("bugsubs", "CopyFamilyRun");
   const ProgramKey to{target.product, target.release, program};
-  QStringList replaced;
+  QList<qint64> replaced;
   for (const qint64 number : numbers)
     if (known.has(number))
-      replaced << QString::number(number);
+      replaced << number;
   if (!replaced.isEmpty())
-    files.released << DeleteDefectsWhere(database, to.product, to.release,
-                                         ProgramCondition(to) + QStringLiteral(" and Defect in (") +
-                                             replaced.join(u',') + u')');
+    files.released << DeleteDefectsWhere(database, to.product, to.release, ProgramCondition(to) + DefectsAmong(replaced));
   const DefectKey &from = source.key();
   const QVariantList among(numbers.begin(), numbers.end());
   // Attachments and groups go row by row below.
@@ -462,7 +538,7 @@ void CopyFamilyRun(const std::shared_ptr<db::Database> &database, ProgramRows &s
   for (const qint64 number : numbers) {
     source.select(number);
     const DefectKey copy{to.product, to.release, to.program, number};
-    CopyAttachments(database, source, tables, copy, store, files, false);
+    CopyAttachments(database, source, tables, copy, files, false);
     CopyGroups(database, source, tables, copy, false);
   }
 }
@@ -477,12 +553,13 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   TRACE_ROUTINE("bugsubs", "CopyProgramWritten");
   // Few enough defects that a run is a small part of a batch and a cancel is soon seen.
   constexpr qsizetype RunLength = 500;
-  batches.copy([&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
+  const auto noFiles = [](PreparedCopies &) {};
+  batches.copy(noFiles, [&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
   if (!withDefects)
     return true;
   // Both programs are held whole, so the source's defects and the target's numbers
   // stay as read here.
-  TargetDefects known(database, {target.product, target.release, program});
+  DefectNumbersInUse known(database, {target.product, target.release, program});
   ProgramRows rows(database, {source.product, source.release, program});
   TargetTables tables(database);
   const QList<qint64> numbers = ProgramDefects(database, {source.product, source.release, program});
@@ -492,8 +569,8 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
       if (!beforeDefects(1))
         return false;
       rows.select(number);
-      batches.copy(
-          [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
+      batches.copy([&](PreparedCopies &copies) { copies.plan(rows); },
+                   [&](CopiedFiles &files) { CopyFamily(database, rows, tables, target, program, rules, files, &known); });
     }
     return true;
   }
@@ -501,8 +578,14 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
     const QList<qint64> run = numbers.mid(next, RunLength);
     if (!beforeDefects(int(run.size())))
       return false;
-    batches.copy([&](CopiedFiles &files) {
-      CopyFamilyRun(database, rows, tables, target, program, run, known, rules.store, files);
+    const auto planRun = [&](PreparedCopies &copies) {
+      for (const qint64 number : run) {
+        rows.select(number);
+        copies.plan(rows);
+      }
+    };
+    batches.copy(planRun, [&](CopiedFiles &files) {
+      CopyFamilyRun(database, rows, tables, target, program, run, known, files);
     });
   }
   return true;
@@ -520,11 +603,11 @@ bool TellProgress(const CopyProgress &progress, int &done, int count, int total)
 // comes with it when the defect keeps its program's name.
 std::optional<qint64> DuplicateUnit(const std::shared_ptr<db::Database> &database, const DefectKey &source,
                                     const ReleaseKey &target, const QString &program, const DefectCopyRules &rules) {
-  return RunUnit(database, rules.store, [&](CopiedFiles &files) {
+  QueriedRows rows(database, source);
+  return RunUnit(database, rules.store, [&](PreparedCopies &copies) { copies.plan(rows); }, [&](CopiedFiles &files) {
     if (program == source.program && DefectExists(database, source) &&
         !ProgramExists(database, target.product, target.release, program))
       CopyProgramRecord(database, {source.product, source.release}, target, program);
-    QueriedRows rows(database, source);
     TargetTables tables(database);
     return CopyFamily(database, rows, tables, target, program, rules, files);
   });

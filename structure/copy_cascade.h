@@ -13,9 +13,10 @@
 //     defects of those numbers deleted whole first; renumbered ones one by one. An
 //     engine error rolls that run or defect back and stops the command; those before
 //     it stay.
-//  4. Files: an attachment copy gets a stored file of its own, made before the commit
-//     and removed if the transaction rolls back; the stored files of an overwritten
-//     defect are removed after the commit, under the attachment store's rules.
+//  4. Files: an attachment copy gets a stored file of its own, copied before the
+//     transaction opens (a large file copied inside it would hold every station's
+//     writes) and removed if the transaction rolls back; the stored files of an
+//     overwritten defect are removed after the commit, under the attachment store's rules.
 // Warnings found while a transaction runs are shown after it ended, so that no message
 // box keeps the database from other stations.
 
@@ -45,13 +46,6 @@ struct DefectCopyRules {
 
 // The rules of this run's preferences.
 DefectCopyRules DefectCopyRulesOfRun();
-
-// What one defect family's copy did with files, for the steps after its transaction.
-struct CopiedFiles {
-  QStringList created;   // stored copies made for the new rows: removed on a rollback
-  QStringList released;  // stored files an overwritten defect named: removed after the commit
-  QStringList warnings;  // shown once the transaction has ended
-};
 
 // The steps of a copy, each inside the caller's transaction and under its locks.
 

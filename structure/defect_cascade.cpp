@@ -78,10 +78,7 @@ bool RunWhole(const std::shared_ptr<db::Database> &database, const std::function
 void MoveDefectRows(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to,
                     const QList<qint64> &numbers) {
   TRACE_ROUTINE("bugsubs", "MoveDefectRows");
-  QStringList listed;
-  for (const qint64 number : numbers)
-    listed << QString::number(number);
-  const QString among = QStringLiteral(" and Defect in (") + listed.join(u',') + u')';
+  const QString among = DefectsAmong(numbers);
   for (const QString &table : MovedTables())
     database->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Product = '") + FixQuote(to.product) +
                       QStringLiteral("', Release = '") + FixQuote(to.release) + QStringLiteral("', Program = '") +
@@ -100,6 +97,15 @@ const QStringList &DefectRowTables() {
   static const QStringList tables{QStringLiteral("Attach"), QStringLiteral("Groups"), QStringLiteral("CustDef"),
                                   QStringLiteral("DefChgs")};
   return tables;
+}
+
+DefectNumbersInUse::DefectNumbersInUse(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+  for (const QString &table : DefectRecordTables() + DefectRowTables()) {
+    db::Query numbers(database, QStringLiteral("Select Defect from ") + table + ProgramCondition(program));
+    numbers.open();
+    for (; !numbers.eof(); numbers.next())
+      numbers_.insert(numbers.asInteger(QStringLiteral("Defect")));
+  }
 }
 
 QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
@@ -194,10 +200,15 @@ bool MoveDefect(const std::shared_ptr<db::Database> &database, const DefectKey &
     if (!DefectExists(database, from))
       throw db::EngineError(db::ErrNoCurrentRecord, QStringLiteral("Defect #") + QString::number(from.defect) +
                                                         QStringLiteral(" was deleted by another user."));
+    // Made by another station since the question: nobody agreed to overwrite it.
+    if (!overwrite && DefectExists(database, to))
+      throw db::EngineError(db::ErrGeneral, QStringLiteral("Defect #") + QString::number(to.defect) +
+                                                QStringLiteral(" was added there by another user meanwhile, and was "
+                                                               "not overwritten. Move the defect again to decide."));
     db::Database::Transaction transaction(*database);
-    QStringList storageFiles;
-    if (overwrite)
-      storageFiles = DeleteDefectRows(database, to);
+    // The overwritten defect goes whole; without one, rows left there of no defect go
+    // too, so that none of them joins the moved defect.
+    const QStringList storageFiles = DeleteDefectRows(database, to);
     for (const QString &table : MovedTables())
       MoveDetailRelatedRecords(database, table, from, to);
     AddMissingGroupHeaders(database, to);

@@ -18,6 +18,7 @@
 #include "data/defect_key.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,19 @@ void MoveDefectRows(const std::shared_ptr<db::Database> &database, const Program
 // only a move.
 const QStringList &DefectRecordTables();  // Defect, Origin, Workarnd, Correct
 const QStringList &DefectRowTables();     // Attach, Groups, CustDef, DefChgs
+
+// The defect numbers of a program with a row in any table of a defect, read once while
+// the program is held whole: a number not among them has nothing to replace or collide
+// with, which spares a deletion in every table.
+class DefectNumbersInUse {
+public:
+  DefectNumbersInUse(const std::shared_ptr<db::Database> &database, const ProgramKey &program);
+  bool has(qint64 defect) const { return numbers_.contains(defect); }
+  void add(qint64 defect) { numbers_.insert(defect); }
+
+private:
+  QSet<qint64> numbers_;
+};
 
 // The numbers of the program's defects, in key order.
 QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program);

@@ -5,6 +5,9 @@
 #include "data/statements.h"
 #include "structure/program_setup.h"
 
+#include <QList>
 #include <QString>
 
 QString ProgramCondition(const ProgramKey &program);
+// " and Defect in (n, ...)": the defects of those numbers, after a program's condition.
+QString DefectsAmong(const QList<qint64> &numbers);

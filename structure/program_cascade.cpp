@@ -17,24 +17,46 @@
 
 namespace {
 
-// Runs a delete of many rows whole: the scope locked first, one transaction, the files
-// after the commit. A failure shows the engine's message, then `refusal`.
-bool RunWholeDelete(const std::shared_ptr<db::Database> &database, const std::function<void(db::LockSet &)> &lock,
-                    const std::function<QStringList()> &change, const QString &refusal) {
-  QStringList storageFiles;
+// Runs the deletion of a program or a release: the scope locked first and held
+// throughout, then `change`. A failure shows the engine's message, then `refusal`.
+bool RunScopedDelete(const std::shared_ptr<db::Database> &database, const std::function<void(db::LockSet &)> &lock,
+                     const std::function<void()> &change, const QString &refusal) {
   try {
     db::LockSet locks(*database);
     lock(locks);
-    db::Database::Transaction transaction(*database);
-    storageFiles = change();
-    transaction.commit();
+    change();
   } catch (const db::EngineError &error) {
     db::ShowEngineError(error);
     Ui().warn(refusal);
     return false;
   }
-  RemoveUnusedStorageFiles(database, Prefs().attachmentLocation, storageFiles);
   return true;
+}
+
+// Writes `change` in a transaction of its own and removes the stored files it let go
+// once it is committed.
+void DeleteCommitted(const std::shared_ptr<db::Database> &database, const std::function<QStringList()> &change) {
+  db::Database::Transaction transaction(*database);
+  const QStringList storageFiles = change();
+  transaction.commit();
+  RemoveUnusedStorageFiles(database, Prefs().attachmentLocation, storageFiles);
+}
+
+// Deletes the program's defects a run at a time, each run whole in a transaction of its
+// own with a pause after it, so that no other station waits on one long transaction.
+// Stopped anywhere, every defect is whole or gone, and deleting again goes on from there.
+void DeleteProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
+  TRACE_ROUTINE("bugsubs", "DeleteProgramDefects");
+  // Few enough defects that a run's transaction is short for other stations.
+  constexpr qsizetype RunLength = 500;
+  const QList<qint64> numbers = ProgramDefects(database, program);
+  for (qsizetype next = 0; next < numbers.size(); next += RunLength) {
+    DeleteCommitted(database, [&] {
+      return DeleteDefectsWhere(database, program.product, program.release,
+                                ProgramCondition(program) + DefectsAmong(numbers.mid(next, RunLength)));
+    });
+    database->letWaitingIn();
+  }
 }
 
 // Deletes the program record and its rules when no defect is left under it.
@@ -80,14 +102,18 @@ void DeleteReleaseRelatedRecords(const std::shared_ptr<db::Database> &database, 
 
 bool DeleteProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
   TRACE_ROUTINE("bugsubs", "DeleteProgram");
-  return RunWholeDelete(
+  return RunScopedDelete(
       database, [&](db::LockSet &locks) { locks.addProgram(program.product, program.release, program.program); },
       [&] {
-        const QStringList storageFiles =
-            DeleteDefectsWhere(database, program.product, program.release, ProgramCondition(program));
-        DeleteProgramRelatedRecords(database, QStringLiteral("notify"), program);
-        DeleteProgramRelatedRecords(database, QStringLiteral("Program"), program);
-        return storageFiles;
+        DeleteProgramDefects(database, program);
+        DeleteCommitted(database, [&] {
+          // Rows of no defect left in its tables go with the program.
+          const QStringList storageFiles =
+              DeleteDefectsWhere(database, program.product, program.release, ProgramCondition(program));
+          DeleteProgramRelatedRecords(database, QStringLiteral("notify"), program);
+          DeleteProgramRelatedRecords(database, QStringLiteral("Program"), program);
+          return storageFiles;
+        });
       },
       QStringLiteral("Faultbook was unable to delete all defects for this program.  Some defects may be locked by "
                      "other users at this time.  This program will not be deleted.  Some defects for this program "
@@ -96,17 +122,25 @@ bool DeleteProgram(const std::shared_ptr<db::Database> &database, const ProgramK
 
 bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release) {
   TRACE_ROUTINE("bugsubs", "DeleteRelease");
-  return RunWholeDelete(
+  return RunScopedDelete(
       database, [&](db::LockSet &locks) { locks.addRelease(product, release); },
       [&] {
-        const QString condition = ReleaseCondition(product, release);
-        const QStringList storageFiles = DeleteDefectsWhere(database, product, release, condition);
-        DeleteReleaseRelatedRecords(database, QStringLiteral("Program"), product, release);
-        DeleteReleaseRelatedRecords(database, QStringLiteral("reports"), product, release);
-        DeleteReleaseRelatedRecords(database, QStringLiteral("Release"), product, release);
-        // The rules last: while anything above failed they were still in force.
-        DeleteReleaseRelatedRecords(database, QStringLiteral("notify"), product, release);
-        return storageFiles;
+        QSet<QString> programs;
+        for (const DefectKey &defect :
+             DefectsOf(database, QStringLiteral("Defect"), product, release, ReleaseCondition(product, release)))
+          programs.insert(defect.program);
+        for (const QString &program : programs)
+          DeleteProgramDefects(database, {product, release, program});
+        DeleteCommitted(database, [&] {
+          const QStringList storageFiles =
+              DeleteDefectsWhere(database, product, release, ReleaseCondition(product, release));
+          DeleteReleaseRelatedRecords(database, QStringLiteral("Program"), product, release);
+          DeleteReleaseRelatedRecords(database, QStringLiteral("reports"), product, release);
+          DeleteReleaseRelatedRecords(database, QStringLiteral("Release"), product, release);
+          // The rules last: while anything above failed they were still in force.
+          DeleteReleaseRelatedRecords(database, QStringLiteral("notify"), product, release);
+          return storageFiles;
+        });
       },
       QStringLiteral("Faultbook was unable to delete all programs for this release.  Some programs or defects may be "
                      "locked by other users at this time.  This release will not be deleted.  Some programs for this "
@@ -117,8 +151,9 @@ QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const Pr
   TRACE_ROUTINE("bugsubs", "MoveDetail");
   // Few enough defects that a run's transaction is short for other stations.
   constexpr qsizetype RunLength = 500;
-  const QList<qint64> taken = ProgramDefects(database, to);
-  const QSet<qint64> numbersTaken(taken.begin(), taken.end());
+  // Read under the caller's locks, in every table of a defect: a number with any row
+  // there moves one by one, with its question, and its rows never join the moved defect.
+  const DefectNumbersInUse numbersTaken(database, to);
   // Numbers the target lacks move by statement, a run at a time; the others one by one,
   // each with its question.
   QList<qint64> run;
@@ -135,7 +170,7 @@ QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const Pr
   QList<qint64> stayed;
   for (const DefectKey &defect :
        DefectsOf(database, QStringLiteral("Defect"), from.product, from.release, ProgramCondition(from))) {
-    if (!numbersTaken.contains(defect.defect)) {
+    if (!numbersTaken.has(defect.defect)) {
       run << defect.defect;
       if (run.size() == RunLength)
         moveRun();
@@ -229,9 +264,13 @@ bool MoveDefects(const std::shared_ptr<db::Database> &database, const QList<Defe
       try {
         db::LockSet locks(*database);
         locks.addRecord(QStringLiteral("Program"), {to.product, to.release, to.program});
-        db::Database::Transaction transaction(*database);
-        ReplaceProgram(database, from, to);
-        transaction.commit();
+        // Asked again under the lock: a program another station made meanwhile keeps
+        // its own record and rules.
+        if (!ProgramExists(database, to.product, to.release, to.program)) {
+          db::Database::Transaction transaction(*database);
+          ReplaceProgram(database, from, to);
+          transaction.commit();
+        }
       } catch (const db::EngineError &error) {
         db::ShowEngineError(error);
         return false;

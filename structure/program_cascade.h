@@ -1,8 +1,8 @@
 #pragma once
-// Programs and releases with everything below them, deleted or moved whole or not at
-// all. Each command first takes the program or release scope as one lock set, held
-// until it ends, so another station's edit anywhere below it stops the command before
-// it writes; the stored attachment files let go are removed after the commit.
+// Programs and releases with everything below them, deleted or moved, each defect whole
+// or not at all. Each command first takes the program or release scope as one lock set,
+// held until it ends, so another station's edit anywhere below it stops the command
+// before it writes; the stored attachment files let go are removed after each commit.
 
 #include "data/defect_key.h"
 #include "structure/program_setup.h"
@@ -22,15 +22,18 @@ void DeleteProgramRelatedRecords(const std::shared_ptr<db::Database> &database, 
 void DeleteReleaseRelatedRecords(const std::shared_ptr<db::Database> &database, const QString &table,
                                  const QString &product, const QString &release);
 
-// Deletes the program with every defect below it and its notification rules, in one
-// transaction; the defects' CallHdr rows stay. A lock held elsewhere, or any engine
-// error, changes nothing and shows the engine's message and the warning that the
-// program will not be deleted. True when the program went.
+// Deletes the program with every defect below it and its notification rules; the
+// defects' CallHdr rows stay. The defects go in runs, each whole in a transaction of its
+// own, so that other stations are kept waiting only briefly; the program's record and
+// rules go last, once no defect is left. A lock held elsewhere changes nothing; a later
+// engine error, or a stop part-way, leaves every defect whole or gone, and deleting
+// again finishes the work. A failure shows the engine's message and the warning that
+// the program will not be deleted. True when the program went.
 bool DeleteProgram(const std::shared_ptr<db::Database> &database, const ProgramKey &program);
 
 // Deletes the release record with its programs, defects, reports and notification
-// rules (the rules last), in one transaction; its Filters, GroupHdr, ReqdFlds and
-// SevOrder rows stay for a release of the same name later. Refused as DeleteProgram is.
+// rules (the rules last) as DeleteProgram does; its Filters, GroupHdr, ReqdFlds and
+// SevOrder rows stay for a release of the same name later.
 bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release);
 
 // Moves every defect of the program `from` under the program `to` (which must exist),

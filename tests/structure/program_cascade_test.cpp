@@ -255,6 +255,19 @@ TEST_F(ProgramCascadeTest, MoveProgramOntoAnExistingProgram) {
   }
 }
 
+// Rows of no defect left in the target (older or imported data) are taken for a defect
+// there: they never join a defect moved to their number.
+TEST_F(ProgramCascadeTest, RowsOfNoDefectInTheTargetNeverJoinAMovedDefect) {
+  database->execute("INSERT INTO DefChgs (Product, Release, Program, Defect, TransactionID, FieldChanged) VALUES "
+                    "('Tracker', '3.0', 'App.exe', 2, 'T9', 'Summary')");
+  ui.queueAnswer(AskYes);  // move
+  ui.queueAnswer(AskNo);   // keep the target program's own record
+  ui.queueAnswer(AskYes);  // overwrite defect 1
+  EXPECT_TRUE(MoveProgram(database, App, OtherRelease));
+  EXPECT_EQ(programRows(OtherRelease)["DefChgs"], 2);
+  EXPECT_EQ(count("Select Count(*) from DefChgs" + where(OtherRelease) + " and TransactionID = 'T9'"), 0);
+}
+
 TEST_F(ProgramCascadeTest, AMoveRefusedByNameChangesNothing) {
   const struct {
     const char *name;

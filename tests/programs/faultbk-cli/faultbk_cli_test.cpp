@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 #include <set>
 #include <sqlite3.h>
@@ -675,6 +677,52 @@ protected:
   int inTarget(const QString &table) {
     return count("Select Count(*) from " + table + " where Product = 'Tracker' and Release = '3.0'");
   }
+  // `defects` defects of App.exe in release 2.0 made by statement, each with its four
+  // records and two history rows: enough that a long command is still at work after
+  // its first batch is committed, on a fast machine too.
+  QStringList fillRelease(int defects) {
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM n WHERE d < %1) ").arg(defects);
+    QStringList fill{"BEGIN",
+                     numbers + "INSERT INTO Defect (Product, Release, Program, Defect, Status, Summary) SELECT 'Tracker', "
+                               "'2.0', 'App.exe', d, 'Open', 'Crash' FROM n"};
+    for (const char *table : {"Origin", "Workarnd", "Correct"})
+      fill << QStringLiteral("INSERT INTO %1 (Product, Release, Program, Defect) SELECT Product, Release, Program, "
+                             "Defect FROM Defect")
+                  .arg(QLatin1String(table));
+    for (const char *change : {"T1", "T2"})
+      fill << QStringLiteral("INSERT INTO DefChgs (Product, Release, Program, Defect, TransactionID, FieldChanged) "
+                             "SELECT Product, Release, Program, Defect, '%1', 'Status' FROM Defect")
+                  .arg(QLatin1String(change));
+    return fill;
+  }
+  // Starts the tool, waits until `started` says it has committed part of its work, and
+  // kills it there.
+  void killPartWay(const QStringList &command, const std::function<bool()> &started) {
+    QProcess tool;
+    tool.start(QStringLiteral(FAULTBK_CLI), arguments(command));
+    ASSERT_TRUE(tool.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!started() && tool.state() == QProcess::Running && waited.elapsed() < 60000)
+      QThread::msleep(20);
+    tool.kill();
+    tool.waitForFinished();
+  }
+  // Each defect of the release is whole: its records and its history, or none of them.
+  void expectWholeDefects(const QString &release) {
+    const auto rows = [&](const QString &table) {
+      return count("Select Count(*) from " + table + " where Product = 'Tracker' and Release = '" + release + "'");
+    };
+    const int defects = rows("Defect");
+    EXPECT_EQ(rows("Origin"), defects);
+    EXPECT_EQ(rows("Workarnd"), defects);
+    EXPECT_EQ(rows("Correct"), defects);
+    EXPECT_EQ(rows("DefChgs"), 2 * defects);
+    EXPECT_EQ(count("Select Count(*) from DefChgs c where Release = '" + release +
+                    "' and not exists (Select * from Defect d where d.Release = c.Release and d.Defect = c.Defect)"),
+              0);
+  }
 };
 
 TEST_F(FaultbkCliCopyTest, ADefectIsCopiedWithItsProgramAndReplacedOnlyWithOverwrite) {
@@ -755,22 +803,9 @@ void RunOnDatabaseFile(const QString &directory, const QStringList &statements) 
 // Killed while it copies a program, the copy leaves every defect of the target either
 // wholly copied, wholly as it was, or absent.
 TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbsent) {
-  // Enough defects that the copy is still at work after its first batch is committed,
-  // on a fast machine too; every even number is in the target already.
+  // Every even number is in the target already.
   constexpr int Defects = 100000;
-  const QString numbers = QStringLiteral("WITH RECURSIVE n(d) AS (SELECT 1 UNION ALL SELECT d + 1 FROM n WHERE d < %1) ")
-                              .arg(Defects);
-  QStringList fill{"BEGIN",
-                   numbers + "INSERT INTO Defect (Product, Release, Program, Defect, Status, Summary) SELECT 'Tracker', "
-                             "'2.0', 'App.exe', d, 'Open', 'Crash' FROM n"};
-  for (const char *table : {"Origin", "Workarnd", "Correct"})
-    fill << QStringLiteral("INSERT INTO %1 (Product, Release, Program, Defect) SELECT Product, Release, Program, "
-                           "Defect FROM Defect")
-                .arg(QLatin1String(table));
-  for (const char *change : {"T1", "T2"})
-    fill << QStringLiteral("INSERT INTO DefChgs (Product, Release, Program, Defect, TransactionID, FieldChanged) SELECT "
-                           "Product, Release, Program, Defect, '%1', 'Status' FROM Defect")
-                .arg(QLatin1String(change));
+  QStringList fill = fillRelease(Defects);
   fill << "INSERT INTO Program (Product, Release, Program) VALUES ('Tracker', '3.0', 'App.exe')";
   for (const auto &[table, fields] : {std::pair{"Defect", ", Status, Summary"}, std::pair{"Origin", ""},
                                       std::pair{"Workarnd", ""}, std::pair{"Correct", ""},
@@ -782,31 +817,35 @@ TEST_F(FaultbkCliCopyTest, AProgramCopyKilledHalfWayLeavesEveryDefectWholeOrAbse
        << "UPDATE Origin SET Technician = 'Old' WHERE Release = '3.0'" << "COMMIT";
   RunOnDatabaseFile(data.path(), fill);
   const auto copiedDefects = [&] { return count("Select Count(*) from Defect where Release = '3.0' and Summary = 'Crash'"); };
-  QProcess copy;
-  copy.start(QStringLiteral(FAULTBK_CLI),
-             arguments({"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0", "--overwrite"}));
-  ASSERT_TRUE(copy.waitForStarted());
-  QElapsedTimer waited;
-  waited.start();
-  while (copiedDefects() == 0 && copy.state() == QProcess::Running && waited.elapsed() < 60000)
-    QThread::msleep(20);
-  copy.kill();
-  copy.waitForFinished();
+  killPartWay({"copy", "Tracker", "2.0", "App.exe", "--to", "Tracker", "3.0", "--overwrite"},
+              [&] { return copiedDefects() > 0; });
   const int copied = copiedDefects();
   EXPECT_GT(copied, 0);
   EXPECT_LT(copied, Defects) << "the copy ended before it was killed";
   // Each defect there has its records and its history, all of the copy or all as it was.
-  const int defects = inTarget("Defect");
-  EXPECT_EQ(inTarget("Origin"), defects);
-  EXPECT_EQ(inTarget("Workarnd"), defects);
-  EXPECT_EQ(inTarget("Correct"), defects);
-  EXPECT_EQ(inTarget("DefChgs"), 2 * defects);
+  expectWholeDefects("3.0");
   EXPECT_EQ(count("Select Count(*) from Defect d, Origin o where d.Release = '3.0' and o.Release = '3.0' and "
                   "o.Defect = d.Defect and (d.Summary = 'Old') <> (o.Technician = 'Old')"),
             0);
-  EXPECT_EQ(count("Select Count(*) from DefChgs c where Release = '3.0' and not exists (Select * from Defect d where "
-                  "d.Release = '3.0' and d.Defect = c.Defect)"),
-            0);
+}
+
+// A large release is deleted in runs: killed part-way, what is left is whole, and the
+// same command run again finishes the deletion.
+TEST_F(FaultbkCliCopyTest, AReleaseDeleteKilledHalfWayLeavesWholeDefectsAndFinishesWhenRunAgain) {
+  constexpr int Defects = 100000;
+  RunOnDatabaseFile(data.path(), fillRelease(Defects) << "COMMIT");
+  const auto left = [&] { return count("Select Count(*) from Defect where Release = '2.0'"); };
+  killPartWay({"delete-release", "Tracker", "2.0"}, [&] { return left() < Defects; });
+  EXPECT_LT(left(), Defects);
+  EXPECT_GT(left(), 0) << "the deletion ended before it was killed";
+  expectWholeDefects("2.0");
+  EXPECT_EQ(count("Select Count(*) from Release where Release = '2.0'"), 1) << "the release goes last";
+
+  const ToolRun again = cli({"delete-release", "Tracker", "2.0"});
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  for (const char *table : {"Release", "Program", "Defect", "Origin", "Workarnd", "Correct", "DefChgs"})
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) from %1 where Release = '2.0'").arg(QLatin1String(table))), 0)
+        << table;
 }
 
 }  // namespace
