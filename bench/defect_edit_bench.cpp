@@ -205,7 +205,7 @@ int main(int argc, char **argv) {
     const double counting = MedianMs(rounds, [&] { next = GetNextDefect(database, numbering, Product, Release, program); });
     DefectKey reserved;
     const double reserving = MedianMs(
-        rounds, [&] { reserved = ReserveNewDefect(database, numbering, Product, Release, program); },
+        rounds, [&] { reserved = ReserveNewDefect(database, numbering, Product, Release, program).key; },
         [&] { DeleteDefectRecord(database, reserved); });
     char what[64];
     std::snprintf(what, sizeof what, "GetNextDefect (scope %d)", scope);
@@ -234,7 +234,7 @@ int main(int argc, char **argv) {
       QElapsedTimer timer, saveTimer;
       timer.start();
       {
-        const DefectKey reserved = ReserveNewDefect(database, numbering, Product, Release, program);
+        const auto [reserved, reservedHold] = ReserveNewDefect(database, numbering, Product, Release, program);
         const DefectKey key{Product, Release, program, reserved.defect};
         DefectEdit edit(database, key, reserved, inputs);
         edit.setControlText(QStringLiteral("Summary"), Summary);

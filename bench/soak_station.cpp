@@ -170,8 +170,7 @@ private:
 
   void NewDefect() {
     const QString program = ChurnProgram(run_.index);
-    const DefectKey reserved =
-        ReserveNewDefect(database_, DefectNumbering{}, ProductName, ReleaseName, program);
+    const auto [reserved, reservedHold] = ReserveNewDefect(database_, DefectNumbering{}, ProductName, ReleaseName, program);
     const DefectKey key{ProductName, ReleaseName, program, reserved.defect};
     DefectEdit edit(database_, key, reserved, inputs_);
     try {

@@ -123,7 +123,7 @@ void PrepareDataDirectory(const QString &directory, int defects) {
   const QString product = QString::fromLatin1(soak::Product), release = QString::fromLatin1(soak::Release),
                 program = QString::fromLatin1(soak::SharedProgram);
   for (int i = 0; i < soak::SharedDefects; ++i) {
-    const DefectKey reserved = ReserveNewDefect(database, DefectNumbering{}, product, release, program);
+    const auto [reserved, reservedHold] = ReserveNewDefect(database, DefectNumbering{}, product, release, program);
     const DefectKey key{product, release, program, reserved.defect};
     DefectEdit edit(database, key, reserved, inputs);
     edit.setControlText(QStringLiteral("Summary"), QStringLiteral("Shared by every station"));

@@ -155,6 +155,8 @@ public:
   bool lockRecord(const QString &table, uint64_t position, Holder holder);
   void unlockRecord(const QString &table, uint64_t position, Holder holder);
   bool recordHeldElsewhere(const QString &table, uint64_t position);
+  // Whether a table or lock set of this connection holds the record.
+  bool recordHeldHere(const QString &table, uint64_t position) const;
 
   // How many scopes the records of a table lie in: 2 when its key begins with Product,
   // Release and Program, 1 with Product and Release, else 0.

@@ -41,10 +41,17 @@ void LockSet::clear() {
   held_.clear();
 }
 
-void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key) {
-  TRACE_ROUTINE("engine", "LockSet.addRecord");
-  FB_ASSERT(database_.impl().transactionDepth() == 0);
-  const TableDef table = database_.impl().requireTableDef(tableOrFileName);
+namespace {
+
+// The lock position and scopes of a record named by the values of its primary key.
+struct RecordPlace {
+  QString table;
+  uint64_t position;
+  QList<uint64_t> scopes;
+};
+
+RecordPlace PlaceOf(Database &database, const QString &tableOrFileName, const QVariantList &key) {
+  const TableDef table = database.impl().requireTableDef(tableOrFileName);
   const IndexDef *primary = table.primaryIndex();
   if (!primary || primary->fields.size() != key.size())
     throw EngineError(ErrGeneral, QStringLiteral("A record of \"%1\" is named by the %2 values of its key.")
@@ -58,16 +65,39 @@ void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key)
       value = StoredValue::fromText(QString());  // as tables store a blank key text
     stored << value;
   }
+  return {table.name, RecordLockFile::position(table.name, stored),
+          ConnectionLocks::scopesOf(stored, ConnectionLocks::scopeDepth(table))};
+}
+
+}  // namespace
+
+void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key) {
+  TRACE_ROUTINE("engine", "LockSet.addRecord");
+  FB_ASSERT(database_.impl().transactionDepth() == 0);
+  const RecordPlace place = PlaceOf(database_, tableOrFileName, key);
   ConnectionLocks &locks = database_.impl().locks;
-  const uint64_t position = RecordLockFile::position(table.name, stored);
-  const QList<uint64_t> scopes = ConnectionLocks::scopesOf(stored, ConnectionLocks::scopeDepth(table));
-  if (!locks.enterScopes(scopes))
+  if (!locks.enterScopes(place.scopes))
     throw Locked();
-  if (!locks.lockRecord(table.name, position, ConnectionLocks::Holder::LockSet)) {
-    locks.leaveScopes(scopes);
+  if (!locks.lockRecord(place.table, place.position, ConnectionLocks::Holder::LockSet)) {
+    locks.leaveScopes(place.scopes);
     throw Locked();
   }
-  held_.push_back({table.name, position, scopes});
+  held_.push_back({place.table, place.position, place.scopes});
+}
+
+bool LockSet::addUnheldRecord(const QString &tableOrFileName, const QVariantList &key) {
+  TRACE_ROUTINE("engine", "LockSet.addUnheldRecord");
+  const RecordPlace place = PlaceOf(database_, tableOrFileName, key);
+  if (database_.impl().locks.recordHeldHere(place.table, place.position))
+    return false;
+  try {
+    addRecord(tableOrFileName, key);
+  } catch (const EngineError &error) {
+    if (error.code() != ErrRecordLocked)
+      throw;
+    return false;
+  }
+  return true;
 }
 
 void LockSet::addRelease(const QString &product, const QString &release) {

@@ -194,6 +194,11 @@ void ConnectionLocks::unlockRecord(const QString &table, uint64_t position, Hold
   }
 }
 
+bool ConnectionLocks::recordHeldHere(const QString &table, uint64_t position) const {
+  const auto byTable = records_.constFind(table.toLower());
+  return byTable != records_.constEnd() && byTable->contains(position);
+}
+
 bool ConnectionLocks::recordHeldElsewhere(const QString &table, uint64_t position) {
   return file(table).heldElsewhere(position, LockKind::Exclusive);
 }

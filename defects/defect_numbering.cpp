@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "data/engine.h"
 #include "data/statements.h"
+#include "defects/attachments.h"
 
 namespace {
 
@@ -11,6 +12,59 @@ namespace {
 // which the write transaction rules out on one database; a bound keeps a fault in the
 // scope from looping for ever.
 constexpr int MaxReservationAttempts = 100;
+
+// The next number of the scope, refused when it has more than nine digits.
+qint64 NextNumberInRange(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering,
+                         const QString &product, const QString &release, const QString &program) {
+  const qint64 number = GetNextDefect(database, numbering, product, release, program);
+  if (number > MaxDefectNumber)
+    throw db::EngineError(db::ErrInvalidValue,
+                          QStringLiteral("No new defect number is free: the next one, %1, has more than nine "
+                                         "digits. Renumber or remove defects with the highest numbers first.")
+                              .arg(number));
+  return number;
+}
+
+// Deletes the reservations of the scope that no process holds: Defect records with
+// nothing written in them yet and without their Origin, Workarnd and Correct records,
+// with the rows given to them before a first save that never came.
+void ClearAbandonedReservations(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering,
+                                const QString &product, const QString &release, const QString &program) {
+  TRACE_ROUTINE("bugdef", "ClearAbandonedReservations");
+  const DefectKey scope = ReservationKey(numbering, product, release, program, 0);
+  QString sql = QStringLiteral("Select Product, Release, Program, Defect from Defect where Product = '") +
+                FixQuote(scope.product) + QStringLiteral("' and Release = '") + FixQuote(scope.release) +
+                QStringLiteral("' and Program = '") + FixQuote(scope.program) +
+                QStringLiteral("' and (Summary is null or Summary = '')");
+  for (const char *table : {"Origin", "Workarnd", "Correct"}) {
+    const QString t = QLatin1String(table);
+    sql += QStringLiteral(" and not exists (Select * from ") + t + QStringLiteral(" where ") + t +
+           QStringLiteral(".Product = Defect.Product and ") + t + QStringLiteral(".Release = Defect.Release and ") + t +
+           QStringLiteral(".Program = Defect.Program and ") + t + QStringLiteral(".Defect = Defect.Defect)");
+  }
+  db::Query found(database, sql);
+  found.open();
+  // Held by nobody, this process included: its station has ended.
+  db::LockSet held(*database);
+  QList<DefectKey> abandoned;
+  for (; !found.eof(); found.next()) {
+    const DefectKey key{found.asString(QStringLiteral("Product")), found.asString(QStringLiteral("Release")),
+                        found.asString(QStringLiteral("Program")), found.asInteger(QStringLiteral("Defect"))};
+    if (held.addUnheldRecord(QStringLiteral("Defect"), KeyValues(key)))
+      abandoned << key;
+  }
+  if (abandoned.isEmpty())
+    return;
+  QStringList storageFiles;
+  db::Database::Transaction transaction(*database);
+  for (const DefectKey &key : abandoned) {
+    storageFiles << DeleteAttachments(database, key);
+    for (const char *table : {"Groups", "CustDef", "Defect"})
+      database->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + DefectCondition(key));
+  }
+  transaction.commit();
+  RemoveUnusedStorageFiles(database, AttachmentStoreOfRun().directory, storageFiles);
+}
 
 }  // namespace
 
@@ -61,12 +115,7 @@ qint64 ReserveDefectNumber(const std::shared_ptr<db::Database> &database, const 
   TRACE_ROUTINE("bugdef", "ReserveDefectNumber");
   for (int attempt = 1;; ++attempt) {
     db::Database::Transaction transaction(*database);
-    const qint64 number = GetNextDefect(database, numbering, product, release, program);
-    if (number > MaxDefectNumber)
-      throw db::EngineError(db::ErrInvalidValue,
-                            QStringLiteral("No new defect number is free: the next one, %1, has more than nine "
-                                           "digits. Renumber or remove defects with the highest numbers first.")
-                                .arg(number));
+    const qint64 number = NextNumberInRange(database, numbering, product, release, program);
     try {
       insertUnder(number);
     } catch (const db::EngineError &error) {
@@ -79,27 +128,52 @@ qint64 ReserveDefectNumber(const std::shared_ptr<db::Database> &database, const 
   }
 }
 
-DefectKey ReserveNewDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering, const QString &product,
-                           const QString &release, const QString &program) {
+NewDefectReservation ReserveNewDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering,
+                                      const QString &product, const QString &release, const QString &program) {
   TRACE_ROUTINE("bugdef", "ReserveNewDefect");
+  ClearAbandonedReservations(database, numbering, product, release, program);
   db::Table defects(database, QStringLiteral("Defect"));
   defects.open();
-  DefectKey reserved;
-  ReserveDefectNumber(database, numbering, product, release, program, [&](qint64 number) {
-    reserved = ReservationKey(numbering, product, release, program, number);
-    defects.insert();
+  for (int attempt = 1;; ++attempt) {
+    const qint64 number = NextNumberInRange(database, numbering, product, release, program);
+    NewDefectReservation reserved{ReservationKey(numbering, product, release, program, number),
+                                  std::make_unique<db::LockSet>(*database)};
+    // Locked before it is written (locks are taken outside transactions), so that it is
+    // never without its lock while this station runs.
+    bool locked = true;
     try {
-      defects.setValue(QStringLiteral("Product"), reserved.product);
-      defects.setValue(QStringLiteral("Release"), reserved.release);
-      defects.setValue(QStringLiteral("Program"), reserved.program);
-      defects.setValue(QStringLiteral("Defect"), reserved.defect);
-      defects.post();
-    } catch (...) {
-      defects.cancel();
-      throw;
+      reserved.hold->addRecord(QStringLiteral("Defect"), KeyValues(reserved.key));
+    } catch (const db::EngineError &error) {
+      if (error.code() != db::ErrRecordLocked)
+        throw;
+      locked = false;
     }
-  });
-  return reserved;
+    if (locked) {
+      db::Database::Transaction transaction(*database);
+      // Counted again in the transaction: another station may have taken the number.
+      if (GetNextDefect(database, numbering, product, release, program) == number) {
+        defects.insert();
+        try {
+          defects.setValue(QStringLiteral("Product"), reserved.key.product);
+          defects.setValue(QStringLiteral("Release"), reserved.key.release);
+          defects.setValue(QStringLiteral("Program"), reserved.key.program);
+          defects.setValue(QStringLiteral("Defect"), reserved.key.defect);
+          defects.post();
+        } catch (...) {
+          defects.cancel();
+          throw;
+        }
+        transaction.commit();
+        return reserved;
+      }
+    }
+    if (attempt == MaxReservationAttempts)
+      throw db::EngineError(db::ErrRecordLocked,
+                            QStringLiteral("No new defect number could be reserved: other users are taking numbers "
+                                           "at the same time. Try again."));
+    // Another station is taking this number: let it finish before counting again.
+    database->letWaitingIn();
+  }
 }
 
 void DiscardReservation(const std::shared_ptr<db::Database> &database, const DefectKey &reservation) {

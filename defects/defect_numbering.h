@@ -1,8 +1,9 @@
 #pragma once
 // New defect numbers. A number is unique within its numbering scope ([Options]
 // NewDefectIncrement of FAULTBK.INI): the next one is computed and taken by an insert
-// inside one write transaction, through the one routine every creator of defects calls
-// (the new-defect reservation, copies and imports), so two stations never share one.
+// inside one write transaction, so two stations never share one: through
+// ReserveDefectNumber for copies and imports, through ReserveNewDefect, which also locks
+// the number before it writes it, for a new defect.
 
 #include "data/defect_key.h"
 
@@ -13,6 +14,7 @@
 
 namespace db {
 class Database;
+class LockSet;
 }
 
 // A defect number has at most nine digits.
@@ -51,10 +53,23 @@ qint64 ReserveDefectNumber(const std::shared_ptr<db::Database> &database, const 
                            const QString &release, const QString &program,
                            const std::function<void(qint64 number)> &insertUnder);
 
-// A new defect's reservation: a Defect record under ReservationKey of the next number.
-// Returns that key; the defect's own key is the context's with the same number.
-DefectKey ReserveNewDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering, const QString &product,
-                           const QString &release, const QString &program);
+// A new defect's reservation: a Defect record under ReservationKey of a number. Its
+// record lock is taken before the number is written and held while `hold` lives, so
+// that no station takes the reservation for one left behind before the defect's editor
+// holds the record itself.
+struct NewDefectReservation {
+  DefectKey key;  // the defect's own key is the context's with the same number
+  std::unique_ptr<db::LockSet> hold;
+};
+
+// Reserves the next free number of the scope for a new defect. First the scope's
+// reservations that no process holds any more are cleared (a station stopped between
+// the reservation and the first save, which writes the Defect, Origin, Workarnd and
+// Correct records together), with the group, customer and attachment rows given to
+// them, so that their numbers come free. ErrInvalidValue when the next number would
+// have more than nine digits; other engine errors pass to the caller.
+NewDefectReservation ReserveNewDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering,
+                                      const QString &product, const QString &release, const QString &program);
 
 // Gives a reservation's number back: deletes the Defect record under `reservation`
 // (ReserveNewDefect's key, with its empty parts), and nothing else.

@@ -52,7 +52,7 @@ void NewDefect(CommandContext &c) {
     Ui().warn(NoProgram);
     return;
   }
-  DefectKey reserved;
+  NewDefectReservation reserved;
   try {
     reserved = ReserveNewDefect(c.dataSets().database, NumberingFromPreferences(), now.curProduct(),
                                 now.curRelease(), program);
@@ -60,7 +60,8 @@ void NewDefect(CommandContext &c) {
     db::ShowEngineError(error);
     return;
   }
-  EditDefect(c, {now.curProduct(), now.curRelease(), program, reserved.defect}, reserved);
+  // The reservation stays locked until the editor has ended with it.
+  EditDefect(c, {now.curProduct(), now.curRelease(), program, reserved.key.defect}, reserved.key);
 }
 
 void EditCurrentDefect(CommandContext &c) {

@@ -75,11 +75,19 @@ qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiSe
   // Checked before a number is taken; the editor checks it again on save.
   if (!UserHasRights(Right::DefectCreate))
     throw CommandRefused(QStringLiteral("You do not have the right to create defects."));
-  const DefectKey reservation =
+  const NewDefectReservation reservation =
       ReserveNewDefect(database, NumberingFromPreferences(), program.product, program.release, program.program);
   DefectKey key = program;
-  key.defect = reservation.defect;
-  DefectEdit edit(database, key, reservation, ScriptInputs());
+  key.defect = reservation.key.defect;
+  std::optional<DefectEdit> opened;
+  try {
+    opened.emplace(database, key, reservation.key, ScriptInputs());
+  } catch (...) {
+    // The number goes back: nothing else was given to it yet.
+    DiscardReservation(database, reservation.key);
+    throw;
+  }
+  DefectEdit &edit = *opened;
   try {
     ApplyFieldAssignments(database, edit,
                           QList<FieldAssignment>{{QStringLiteral("Defect"), QStringLiteral("Summary"), summary}} +

@@ -247,7 +247,7 @@ TEST_F(AttachmentTest, OnlyRegularFilesDirectlyInsideTheAttachmentDirectoryAreDe
 }
 
 TEST_F(AttachmentTest, ANewDefectGivenUpTakesItsAttachmentsAlong) {
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   DefectEditInputs in = inputs();
   in.attachments = store();
   {

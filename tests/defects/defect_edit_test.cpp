@@ -8,7 +8,7 @@
 class DefectEditTest : public DefectFixture {};
 
 TEST_F(DefectEditTest, ANewDefectIsSavedWithItsDefaultsUnderItsOwnKeyAndItsReservationGoes) {
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   const DefectKey k = key(reserved.defect);
   DefectEdit edit(database, k, reserved, inputs());
   ASSERT_TRUE(edit.newDefect());
@@ -40,7 +40,7 @@ TEST_F(DefectEditTest, ANewDefectIsSavedWithItsDefaultsUnderItsOwnKeyAndItsReser
 
 TEST_F(DefectEditTest, CancelRemovesExactlyTheReservationEvenAfterAnExistingNumberWasTyped) {
   addDefect(1);
-  const DefectKey reserved = ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe");
   ASSERT_EQ(reserved.defect, 2);
   {
     DefectEdit edit(database, key(2), reserved, inputs());
@@ -54,12 +54,12 @@ TEST_F(DefectEditTest, CancelRemovesExactlyTheReservationEvenAfterAnExistingNumb
   EXPECT_EQ(stored("Origin", key(1), "Defect"), "1");
   EXPECT_EQ(count("Select Count(*) from Defect"), 1);
   // The number is free again.
-  EXPECT_EQ(ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe").defect, 2);
+  EXPECT_EQ(ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe").key.defect, 2);
 }
 
 TEST_F(DefectEditTest, CancelTakesTheGroupsAndCustomersGivenToANewDefectWithIt) {
   addDefect(1);
-  const DefectKey reserved = ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe");
   ASSERT_EQ(reserved.defect, 2);
   {
     DefectEdit edit(database, key(2), reserved, inputs());
@@ -75,7 +75,7 @@ TEST_F(DefectEditTest, CancelTakesTheGroupsAndCustomersGivenToANewDefectWithIt) 
   EXPECT_EQ(count("Select Count(*) from Groups where Defect = 2"), 0);
   EXPECT_EQ(count("Select Count(*) from CustDef"), 0);
   // The number, handed out again, comes without them.
-  EXPECT_EQ(ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe").defect, 2);
+  EXPECT_EQ(ReserveNewDefect(database, {3, 0}, "Tracker", "2.0", "App.exe").key.defect, 2);
 }
 
 TEST_F(DefectEditTest, HistoryLogsEachChangedFieldAndListEntryUnderOneTransaction) {
@@ -267,7 +267,7 @@ TEST_F(DefectEditTest, RightsEnableTheControlsAndTheSave) {
 }
 
 TEST_F(DefectEditTest, ANewDefectsSummaryAndOriginNotesFillEachOther) {
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   DefectEdit edit(database, key(reserved.defect), reserved, inputs());
   edit.setControlText("ONotes", "Line one\r\n\tand " + QString(90, u'x'));
   edit.OriginNotesExit();

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(DefectInfoFormTest, ANewDefectTypedIntoTheWindowIsSavedWhole) {
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   const DefectKey k = key(reserved.defect);
   auto form = open(k, reserved);
   EXPECT_EQ(control<QLineEdit>(*form, "Defect")->text(), QString::number(k.defect));
@@ -80,7 +80,7 @@ TEST_F(DefectInfoFormTest, ANewDefectTypedIntoTheWindowIsSavedWhole) {
 // The origin notes take the summary when the user leaves the summary for another box,
 // not when the window loses the focus to another program.
 TEST_F(DefectInfoFormTest, TheSummaryFillsTheNotesOnlyWhenTheUserLeavesItsBox) {
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   auto form = open(key(reserved.defect), reserved);
   auto *summary = control<QLineEdit>(*form, "Summary");
   summary->setText("Crash on save");
@@ -96,14 +96,14 @@ TEST_F(DefectInfoFormTest, TheSummaryFillsTheNotesOnlyWhenTheUserLeavesItsBox) {
 }
 
 TEST_F(DefectInfoFormTest, CancelGivesANewDefectsNumberBack) {
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   {
     auto form = open(key(reserved.defect), reserved);
     control<QLineEdit>(*form, "Summary")->setText("Never mind");
     click(*form, "CancelBtn");
   }
   EXPECT_EQ(count("Select Count(*) from Defect"), 0);
-  EXPECT_EQ(ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe"), reserved);
+  EXPECT_EQ(ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe").key, reserved);
 }
 
 TEST_F(DefectInfoFormTest, ADefectAnotherStationEditsOpensWithOnlyCancel) {
@@ -289,7 +289,7 @@ TEST_F(DefectInfoFormTest, ACustomerOfTheProductIsAddedAndShownAndGoesWithANewDe
   EXPECT_EQ(history(key(5)), QStringList({"Customers|Added||Beta"}));
   EXPECT_TRUE(ui.messages().empty()) << ui.texts().join('\n').toStdString();
 
-  const DefectKey reserved = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
+  const auto [reserved, reservedHold] = ReserveNewDefect(database, {0, 0}, "Tracker", "2.0", "App.exe");
   {
     auto fresh = open(key(reserved.defect), reserved);
     WhenModalShown([](QWidget &select) { select.findChild<QPushButton *>("AddBtn")->click(); });
