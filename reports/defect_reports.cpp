@@ -60,7 +60,7 @@ void PrintTitle(TListingPrinter &printer, const char *title) {
 
 void PrintPair(TListingPrinter &printer, int labelX, const char *label, int valueX, const QString &value) {
   printer.PrintText(labelX, QLatin1String(label));
-  printer.PrintText(valueX, value);
+  printer.PrintFollowing(valueX, value);
 }
 
 // Label and value on a line of their own.
@@ -233,7 +233,7 @@ void PrintDefectHistory(const ReportRun &run, TListingPrinter &printer, const QS
   const KeyedRecord programRecord(run, "Program", {run.product, run.release, program});
   const auto keyLine = [&](const char *label, const QString &value) {
     printer.PrintText(50, TListingPrinter::Bold, 10, QLatin1String(label));
-    printer.PrintText(300, value);
+    printer.PrintFollowing(300, value);
   };
   keyLine("Product:", run.product);
   printer.PrinterNewLine();

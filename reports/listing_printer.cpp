@@ -87,6 +87,7 @@ void TListingPrinter::PrinterOpen() {
   page_ = 1;
   linePos_ = 0;
   lineEnd_ = 0;
+  lineFirstText_ = 0;
   lineHeight_ = int(1.3 * FontHeight());
 }
 
@@ -170,7 +171,7 @@ void TListingPrinter::BreakPageIfFull() {
   PrintColHeadings();
 }
 
-void TListingPrinter::Put(int x, const QString &text) {
+void TListingPrinter::Put(int x, const QString &text, Crowding crowding) {
   if (fileOpen_) {
     const int column = (x + 1) / kUnitsPerCharacter;
     if (fileColumn_ <= column) {
@@ -183,18 +184,43 @@ void TListingPrinter::Put(int x, const QString &text) {
     return;
   }
   QFontMetricsF metrics(font_);
-  // As in a text file, a text whose place the line has already passed follows what is there
-  // (after a blank) instead of printing over it.
-  if (x < lineEnd_) x = lineEnd_ + int(std::ceil(metrics.horizontalAdvance(QLatin1Char(' '))));
-  const QString shown = PrinterClipString(text, RightLimit() - x);
-  document_.pages.back().push_back({QPointF(x, linePos_ + metrics.ascent()), font_, shown});
+  const int blank = int(std::ceil(metrics.horizontalAdvance(QLatin1Char(' '))));
+  if (x < lineEnd_) {
+    if (crowding == Crowding::FollowOn)
+      x = lineEnd_ + blank;
+    else
+      CutLineAt(x, x - blank);
+  }
+  // Up to the next text on the line to its right, or to the right limit.
+  std::vector<PageText> &page = document_.pages.back();
+  int right = RightLimit();
+  for (size_t i = lineFirstText_; i < page.size(); ++i)
+    if (page[i].baseline.x() > x) right = std::min(right, int(page[i].baseline.x()) - blank);
+  const QString shown = ClipToWidth(text, right - x, font_);
+  page.push_back({QPointF(x, linePos_ + metrics.ascent()), font_, shown});
   lineEnd_ = std::max(lineEnd_, x + TextWidth(shown));
   lineHeight_ = int(1.3 * metrics.height());
+}
+
+void TListingPrinter::CutLineAt(int x, int limit) {
+  std::vector<PageText> &page = document_.pages.back();
+  lineEnd_ = 0;
+  for (size_t i = lineFirstText_; i < page.size(); ++i) {
+    PageText &placed = page[i];
+    const int start = int(placed.baseline.x());
+    if (start < x) placed.text = ClipToWidth(placed.text, limit - start, placed.font);
+    lineEnd_ = std::max(lineEnd_, start + TextWidth(placed.text, placed.font));
+  }
 }
 
 void TListingPrinter::PrintText(int x, const QString &text) {
   BreakPageIfFull();
   Put(x, text);
+}
+
+void TListingPrinter::PrintFollowing(int x, const QString &text) {
+  BreakPageIfFull();
+  Put(x, text, Crowding::FollowOn);
 }
 
 void TListingPrinter::PutStyled(int x, const QFont &font, int htmlSize, int style, const QString &text) {
@@ -301,6 +327,7 @@ void TListingPrinter::PrinterNewLine() {
   }
   linePos_ += lineHeight_;
   lineEnd_ = 0;
+  lineFirstText_ = document_.pages.empty() ? 0 : document_.pages.back().size();
 }
 
 void TListingPrinter::PrinterNewPage() {
@@ -317,18 +344,23 @@ void TListingPrinter::PrinterNewPage() {
   document_.pages.emplace_back();
   linePos_ = 0;
   lineEnd_ = 0;
+  lineFirstText_ = 0;
   ++page_;
   if (pageDone_) pageDone_(page_ - 1);
 }
 
 QString TListingPrinter::PrinterClipString(const QString &text, int width) const {
+  return ClipToWidth(text, width, font_);
+}
+
+QString TListingPrinter::ClipToWidth(const QString &text, int width, const QFont &font) const {
   if (width <= 0) return QString();
-  if (TextWidth(text) <= width) return text;
+  if (TextWidth(text, font) <= width) return text;
   // The longest beginning that fits, found by halving: long summaries are clipped on every row.
   qsizetype fits = 0, tooLong = text.size();
   while (tooLong - fits > 1) {
     const qsizetype middle = (fits + tooLong) / 2;
-    (TextWidth(text.left(middle)) <= width ? fits : tooLong) = middle;
+    (TextWidth(text.left(middle), font) <= width ? fits : tooLong) = middle;
   }
   QString shown = text.left(fits);
   shown.chop(1);

@@ -82,8 +82,13 @@ public:
   // The clock of the page heading; the current time unless set.
   void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+  // On a page, a text whose place the line has passed cuts what runs into it there, so
+  // that every column stays under its heading; in a file it follows what is there.
   void PrintText(int x, const QString &text);
   void PrintText(int x, int style, int size, const QString &text);
+  // As PrintText, but a value follows its label (after a blank) when the label runs
+  // past x, on a page as in a file: the label stays whole.
+  void PrintFollowing(int x, const QString &text);
   void PrintLarge(int x, const QString &text);
   void PrintHeading();
   void PrintColHeadings();
@@ -112,7 +117,12 @@ private:
   int TextWidth(const QString &text, const QFont &font) const;
   QStringList MemoLines(int x, int right, const QString &text) const;
   void BreakPageIfFull();
-  void Put(int x, const QString &text);  // at x on the current line, no page break
+  enum class Crowding { CutWhatIsThere, FollowOn };
+  // At x on the current line, no page break.
+  void Put(int x, const QString &text, Crowding crowding = Crowding::CutWhatIsThere);
+  // Page output: cuts the texts of the current line that start before `x` at `limit`.
+  void CutLineAt(int x, int limit);
+  QString ClipToWidth(const QString &text, int width, const QFont &font) const;
   void PutStyled(int x, const QFont &font, int htmlSize, int style, const QString &text);
   void Write(const QString &raw);
   QString Escaped(const QString &text) const;
@@ -134,6 +144,7 @@ private:
   int pageWidth_ = 0;
   int linePos_ = 0;
   int lineEnd_ = 0;  // page output: where the current line's text ends
+  size_t lineFirstText_ = 0;  // page output: the current line's first text on the page
   int lineHeight_ = 0;
   int page_ = 1;
 

@@ -142,19 +142,42 @@ TEST_F(ListingPrinterTest, ClipStringEndsForAnyWidth) {
   EXPECT_TRUE(printer.Document().pages[0].back().text.endsWith("..."));
 }
 
-TEST_F(ListingPrinterTest, ALabelWiderThanItsGapPushesTheValueOnInsteadOfUnderIt) {
+// On a page, a value wider than its column is cut where the next column begins, in
+// whichever order the columns are printed, so each stays under its heading; a value
+// printed to follow its label moves on past a label that runs into its place.
+TEST_F(ListingPrinterTest, AValueWiderThanItsColumnIsCutAtTheNextWhileAValueFollowsItsLabel) {
   printer.PrinterOpen();
+  const QString wide = "A summary far wider than the column given to it";
+  printer.PrintText(50, wide);
+  printer.PrintText(400, "Open");
+  printer.PrintText(700, "High");
+  printer.PrinterNewLine();
+  printer.PrintText(400, "Open");
+  printer.PrintText(50, wide);  // printed after the column to its right
+  printer.PrinterNewLine();
   printer.PrintText(50, "Estimated Fix Date:");
-  printer.PrintText(400, "3/1/2026");
+  printer.PrintFollowing(400, "3/1/2026");
   printer.PrinterNewLine();
   printer.PrintText(50, "Tester:");
-  printer.PrintText(400, "Tess Hill");
+  printer.PrintFollowing(400, "Tess Hill");
   const std::vector<PageText> &page = printer.Document().pages.at(0);
-  ASSERT_EQ(page.size(), 4u);
-  const double labelEnd = page[0].baseline.x() + QFontMetricsF(page[0].font).horizontalAdvance(page[0].text);
-  EXPECT_GT(labelEnd, 400) << "the case needs a label that runs past the value's place";
-  EXPECT_GT(page[1].baseline.x(), labelEnd);
-  EXPECT_EQ(page[3].baseline.x(), 400);  // a new line starts afresh
+  ASSERT_EQ(page.size(), 9u);
+  const auto end = [](const PageText &text) {
+    return text.baseline.x() + QFontMetricsF(text.font).horizontalAdvance(text.text);
+  };
+  for (const size_t cut : {0u, 4u}) {
+    SCOPED_TRACE(cut);
+    EXPECT_TRUE(page[cut].text.endsWith("...")) << page[cut].text.toStdString();
+    EXPECT_LT(end(page[cut]), 400);
+  }
+  EXPECT_EQ(page[1].baseline.x(), 400);
+  EXPECT_EQ(page[2].baseline.x(), 700);
+  EXPECT_EQ(page[3].baseline.x(), 400);
+
+  EXPECT_EQ(page[5].text, "Estimated Fix Date:");
+  EXPECT_GT(end(page[5]), 400) << "the case needs a label that runs past the value's place";
+  EXPECT_GT(page[6].baseline.x(), end(page[5]));
+  EXPECT_EQ(page[8].baseline.x(), 400);  // a new line starts afresh
 }
 
 TEST_F(ListingPrinterTest, MemoWrapsByWordAndBreaksWordsWiderThanTheMargins) {
