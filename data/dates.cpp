@@ -287,19 +287,29 @@ void SetDateField(db::Table &table, const QString &field, const QString &text) {
     table.setValue(field, TranslateDate(text));
 }
 
-QString ToShortTime(const QString &typed) {
-  TRACE_ROUTINE("bugsubs", "ToShortTime");
+QString ShortTimeText(const QTime &time) {
+  return time.toString(ShortTimeFormat());
+}
+
+QTime ReadUserTime(const QString &typed) {
+  TRACE_ROUTINE("bugsubs", "ReadUserTime");
   const QString text = typed.trimmed();
-  if (text.isEmpty())
-    return {};
-  const QLocale locale = QLocale::system();
-  const QStringList patterns{ShortTimeFormat(), locale.timeFormat(QLocale::LongFormat),
+  const QLocale user = QLocale();
+  const QStringList patterns{ShortTimeFormat(), user.timeFormat(QLocale::LongFormat),
                              QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"),
                              QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP")};
-  for (const QString &pattern : patterns) {
-    const QTime time = locale.toTime(text, pattern);
-    if (time.isValid())
-      return locale.toString(time, ShortTimeFormat());
-  }
+  for (const QLocale &locale : {user, QLocale::c()})
+    for (const QString &pattern : patterns) {
+      const QTime time = locale.toTime(text, pattern);
+      if (time.isValid())
+        return time;
+    }
   throw OperationAborted();
+}
+
+QString ToShortTime(const QString &typed) {
+  TRACE_ROUTINE("bugsubs", "ToShortTime");
+  if (typed.trimmed().isEmpty())
+    return {};
+  return ShortTimeText(ReadUserTime(typed));
 }

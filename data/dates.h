@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace db {
 class Table;
@@ -49,6 +50,13 @@ QString MakeSQLDate(const QDate &date);
 // Blank text clears the field; else it gets TranslateDate(text) (whose error passes).
 void SetDateField(db::Table &table, const QString &field, const QString &text);
 
-// The typed time in the user's short time format; empty stays empty. A text that is
+// A time as the program shows it everywhere: in the user's short time format, with the
+// AM/PM the data engine writes, so that a time shown in a box reads back as itself.
+QString ShortTimeText(const QTime &time);
+// The time in a typed or shown text: the user's short and long formats, with AM/PM in
+// the user's language or in the engine's, and 24-hour and 12-hour forms. A text that is
 // no time throws OperationAborted: the step in progress stops without a message.
+QTime ReadUserTime(const QString &text);
+// The typed time as ShortTimeText shows it; empty stays empty. OperationAborted as
+// ReadUserTime.
 QString ToShortTime(const QString &text);

@@ -144,10 +144,10 @@ QString DataSet::asString(const QString &field) const {
   case QMetaType::UnknownType: return {};
   case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
   case QMetaType::QDate: return v.toDate().toString(ShortDateFormat());
-  case QMetaType::QTime: return v.toTime().toString(ShortTimeFormat());
+  case QMetaType::QTime: return ShortTimeText(v.toTime());
   case QMetaType::QDateTime: {
     const QDateTime stamp = v.toDateTime();
-    return stamp.date().toString(ShortDateFormat()) + QLatin1Char(' ') + stamp.time().toString(ShortTimeFormat());
+    return stamp.date().toString(ShortDateFormat()) + QLatin1Char(' ') + ShortTimeText(stamp.time());
   }
   case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
   default: return v.toString();

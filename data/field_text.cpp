@@ -33,7 +33,7 @@ QVariant FieldValueFromText(const db::FieldDef &field, const QString &text, Numb
     return TranslateDate(typed);
   case db::FieldType::Time:
     try {
-      return QLocale::system().toTime(ToShortTime(typed), ShortTimeFormat());
+      return ReadUserTime(typed);
     } catch (const OperationAborted &) {
       throw ConversionError(typed + QStringLiteral(" is not a valid time."));
     }

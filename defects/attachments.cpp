@@ -448,8 +448,7 @@ QString AttachmentSizeText(qint64 bytes) {
 
 QString AttachmentModifiedText(const AttachmentEntry &entry) {
   const QLocale locale = QLocale::system();
-  return locale.toString(entry.date, ShortDateFormat()) + QLatin1Char(' ') +
-         locale.toString(entry.time, ShortTimeFormat());
+  return locale.toString(entry.date, ShortDateFormat()) + QLatin1Char(' ') + ShortTimeText(entry.time);
 }
 
 QString AttachmentCaption(const AttachmentEntry &entry, bool fullPath) {

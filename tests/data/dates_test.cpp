@@ -137,4 +137,21 @@ TEST(ToShortTime, RewritesATimeInTheUsersShortFormat) {
   EXPECT_THROW(ToShortTime("25:00"), OperationAborted);
 }
 
+// Under a language whose AM/PM are not English, a time shown as the engine writes it
+// reads back as the same text (focusing its box changes nothing), and one typed with the
+// language's own AM/PM is read too.
+TEST(ToShortTime, AShownTimeReadsBackUnchangedWhateverTheLanguageOfItsAmPm) {
+  const QLocale before;
+  const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+  ASSERT_NE(korean.pmText(), "PM");
+  QLocale::setDefault(korean);
+  FixedUserFormats formats("M/d/yy", "h:mm AP");
+  const QString shown = ShortTimeText(QTime(15, 5));
+  EXPECT_EQ(ToShortTime(shown), shown);
+  EXPECT_EQ(ToShortTime("3:05 " + korean.pmText()), shown);
+  EXPECT_EQ(ReadUserTime(shown), QTime(15, 5));
+  EXPECT_EQ(ReadUserTime("15:05"), QTime(15, 5));
+  QLocale::setDefault(before);
+}
+
 }  // namespace
