@@ -10,6 +10,8 @@
 #include "data/engine_internal.h"
 
 #include <QDir>
+
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -33,9 +35,12 @@ QString databasePath(const QString &directory) {
   return QDir(directory).filePath(QString::fromLatin1(DatabaseFileName));
 }
 
+std::atomic<quint64> busyWaits{0};
+
 int RetryWhileBusy(void *, int retries) {
   if (retries >= BusyTimeoutMs / BusyRetryMs)
     return 0;
+  ++busyWaits;
   sqlite3_sleep(BusyRetryMs);
   return 1;
 }
@@ -465,6 +470,10 @@ std::optional<std::pair<StoredValue, StoredValue>> SpanOf(const QList<StoredValu
 }
 
 }  // namespace
+
+quint64 BusyWaitCount() {
+  return busyWaits.load();
+}
 
 void WaitWhenBusy(sqlite3 *connection) {
   sqlite3_busy_handler(connection, RetryWhileBusy, nullptr);

@@ -116,6 +116,10 @@ private:
   std::unique_ptr<DatabaseImpl> impl_;
 };
 
+// How many times, so far, a connection of this process has paused because another
+// process was writing: each pause is one retry of the bounded wait for a busy database.
+quint64 BusyWaitCount();
+
 // The record locks a command takes before it writes anything, held together until the
 // set goes: records by their keys, and whole releases or programs (every record of every
 // table keyed by the release's or the program's values). While the set holds them no

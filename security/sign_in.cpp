@@ -33,7 +33,11 @@ QString GetNetUserName() {
     name = QString::fromLocal8Bit(found->pw_name);
   if (name.isEmpty())
     name = qEnvironmentVariable("LOGNAME", qEnvironmentVariable("USER"));
-  return name.left(NetUserNameLength);
+  return NetUserNameOf(name);
+}
+
+QString NetUserNameOf(const QString &loginName) {
+  return loginName.left(NetUserNameLength);
 }
 
 bool IsLoginRequired(const QString &dataDirectory, const std::shared_ptr<db::Database> &database) {

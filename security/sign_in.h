@@ -19,8 +19,10 @@ class Table;
 // through `attempts` until one succeeds, they run out or the user cancels.
 using LoginPrompt = std::function<void(LoginAttempts &attempts, const QString &userId)>;
 
-// The login name of this process, at most 15 characters; empty when it has none.
+// The login name of this process as NetUserNameOf gives it; empty when it has none.
 QString GetNetUserName();
+// The user ID a login name gives: its first 15 characters, the room a user ID has.
+QString NetUserNameOf(const QString &loginName);
 
 // `[Options] Require Login` of the data directory's FAULTBK.INI (default false). Options
 // that were lost (the file unreadable or damaged) fail closed: the login is asked for

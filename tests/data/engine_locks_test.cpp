@@ -152,12 +152,15 @@ TEST_F(StationsTest, TwoProcessesAddingTheSameKeyAtOnceGiveOneRecordAndOneKeyVio
 
 TEST_F(StationsTest, AWriterWaitsForAnotherProcessWritingInsteadOfFailing) {
   TestStation other(directory.path());
-  ASSERT_EQ(other.run({"hold", "1500"}), QStringLiteral("ok"));
+  StationRelease release;
+  ASSERT_EQ(other.run({"hold", release.path()}), QStringLiteral("ok"));
   Table users(database, QStringLiteral("userlock.db"));
   users.open();
   users.insert();
   users.setValue(QStringLiteral("UserID"), QStringLiteral("erik"));
+  release.onceWaiting();
   EXPECT_NO_THROW(users.post());
+  EXPECT_TRUE(release.waited()) << "the post did not wait for the other process";
   EXPECT_EQ(other.reply(), QStringLiteral("released"));
   EXPECT_TRUE(users.findKey({QStringLiteral("erik")}));
 }

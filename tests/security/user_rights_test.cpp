@@ -229,9 +229,18 @@ TEST_F(SignInTest, RightsAreReadWithoutTheUserLockWhileTheUserWorksElsewhere) {
 }
 
 TEST(NetUserName, IsTheLoginNameCutTo15Characters) {
-  const QString name = GetNetUserName();
-  EXPECT_FALSE(name.isEmpty());
-  EXPECT_LE(name.size(), 15);
+  const struct {
+    QString login;
+    QString userId;
+  } cases[] = {
+      {"", ""},
+      {"pat", "pat"},
+      {"fifteen-letters", "fifteen-letters"},
+      {"administrator-of-the-tracker", "administrator-o"},
+      {QString::fromUtf8("m\u00fcller-schmidt-12"), QString::fromUtf8("m\u00fcller-schmidt-")},  // characters, not bytes
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(NetUserNameOf(c.login), c.userId) << c.login.toStdString();
 }
 
 }  // namespace

@@ -97,10 +97,13 @@ TEST_F(CustomerFixture, OfTwoStationsSavingOneNameTheSecondKeepsItsRowsAndMayCho
 
   // The other station has written "Gamma" but not committed it when this one saves.
   TestStation other(data.path());
-  other.send({"holdinsert", "1500", "Customer", "Customer=Gamma", "Contact=Theirs"});
+  StationRelease release;
+  other.send({"holdinsert", release.path(), "Customer", "Customer=Gamma", "Contact=Theirs"});
   ASSERT_EQ(other.reply(), "ok");
   ui.clearRecord();
+  release.onceWaiting();
   EXPECT_FALSE(edit.save("Gamma"));
+  EXPECT_TRUE(release.waited()) << "the save did not wait for the other station's write";
   EXPECT_EQ(other.reply(), "released");
   EXPECT_EQ(ui.texts(), QStringList({"This customer name already exists.  Please select a new customer name."}));
   EXPECT_EQ(productsOf(edit.key()), QStringList({"Tracker"}));

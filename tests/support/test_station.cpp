@@ -1,5 +1,11 @@
 #include "tests/support/test_station.h"
 
+#include "data/engine.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -43,4 +49,37 @@ void TestStation::kill() {
     return;
   process_.kill();
   process_.waitForFinished(ReplyTimeoutMs);
+}
+
+StationRelease::StationRelease() = default;
+
+StationRelease::~StationRelease() {
+  if (watcher_.joinable())
+    watcher_.join();
+  letGo();
+}
+
+QString StationRelease::path() const {
+  return directory_.filePath(QStringLiteral("release"));
+}
+
+void StationRelease::onceWaiting() {
+  waitsBefore_ = db::BusyWaitCount();
+  watcher_ = std::thread([this] {
+    // A call that never waits fails the test's check; the station is let go after the
+    // longest wait a writer makes, so that the test still ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!waited() && std::chrono::steady_clock::now() < deadline)
+      QThread::msleep(2);
+    letGo();
+  });
+}
+
+bool StationRelease::waited() const {
+  return db::BusyWaitCount() > waitsBefore_;
+}
+
+void StationRelease::letGo() {
+  QFile file(path());
+  file.open(QIODevice::WriteOnly);
 }

@@ -4,8 +4,11 @@
 // station/fb_test_station.cpp.
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
+
+#include <thread>
 
 class TestStation {
 public:
@@ -24,4 +27,34 @@ public:
 
 private:
   QProcess process_;
+};
+
+// Lets a station's "hold" go from a thread of its own once this process has begun to
+// wait for the station's write, so that a test proves its call waited on any machine:
+//   StationRelease release;
+//   station.send({"hold", release.path()}); station.reply();   // "ok"
+//   release.onceWaiting();
+//   ... the call that must wait ...
+//   EXPECT_TRUE(release.waited());
+class StationRelease {
+public:
+  StationRelease();
+  ~StationRelease();  // lets the station go, if not yet, and ends the thread
+  StationRelease(const StationRelease &) = delete;
+  StationRelease &operator=(const StationRelease &) = delete;
+
+  // The file to name in "hold" and "holdinsert".
+  QString path() const;
+  // From now on: as soon as a connection of this process pauses for another's write,
+  // the station is let go.
+  void onceWaiting();
+  // Whether a connection of this process paused for another's write since onceWaiting.
+  bool waited() const;
+
+private:
+  void letGo();
+
+  QTemporaryDir directory_;
+  quint64 waitsBefore_ = 0;
+  std::thread watcher_;
 };

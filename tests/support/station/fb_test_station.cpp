@@ -8,9 +8,9 @@
 //                                 add to the station's lock set
 //   unlock                        let go of the lock set
 //   execute STATEMENT             run a local-SQL statement; answers the rows changed
-//   hold    MS                    take the database's write lock, answer, hold it MS
-//                                 milliseconds, let it go and answer "released"
-//   holdinsert MS TABLE FIELD=VALUE...
+//   hold    FILE                  take the database's write lock, answer, hold it until
+//                                 the file FILE exists, let it go and answer "released"
+//   holdinsert FILE TABLE FIELD=VALUE...
 //                                 as hold, with the record inserted (not yet committed)
 //                                 before the first answer
 //   quit
@@ -19,6 +19,7 @@
 
 #include "data/engine.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <iostream>
@@ -39,6 +40,12 @@ db::Table &table(const QString &name) {
     slot->open();
   }
   return *slot;
+}
+
+// Until the test says, by making the file, that what it proves has happened.
+void waitForFile(const QString &path) {
+  while (!QFileInfo::exists(path))
+    QThread::msleep(5);
 }
 
 // words: TABLE FIELD=VALUE...
@@ -85,14 +92,14 @@ QString carryOut(const QStringList &words) {
     db::Database::Transaction transaction(*database);
     insertRecord(words.mid(2));
     std::cout << "ok" << std::endl;
-    QThread::msleep(words.value(1).toULong());
+    waitForFile(words.value(1));
     transaction.commit();
     return QStringLiteral("released");
   }
   if (command == QLatin1String("hold")) {
     db::Database::Transaction transaction(*database);
     std::cout << "ok" << std::endl;
-    QThread::msleep(words.value(1).toULong());
+    waitForFile(words.value(1));
     transaction.commit();
     return QStringLiteral("released");
   }
