@@ -1,13 +1,23 @@
 // Queries. Open runs the statement to its end and keeps the rows in a compact copy:
 // one kind byte and one eight-byte payload per value, in blocks of rows. A text of up
 // to eight bytes, and an ISO date, sit in the payload itself; longer texts in chunks of
-// their own behind a one-byte length (five bytes from 255 on). A read left open would hold the database's shared lock and keep
-// every other process from writing, so nothing stays open once open returns. Values are
-// turned into field values only when they are read.
+// their own behind a one-byte length (five bytes from 255 on). Values are turned into
+// field values only when they are read.
+//
+// A read holds the database's shared lock, and keeps every other process from writing,
+// until its statement ends; so nothing stays open once open returns, and a statement
+// whose order an index gives is read in pages, each a statement of its own of about
+// PageTargetMs, seeking past the last row of the page before on the statement's own
+// order (local_sql.h, PagedSelect). Each page is consistent in itself; a write another
+// process commits between two pages shows from the next page on. A statement that must
+// be sorted whole is read in one go, since every page of it would sort it all again.
 
 #include "base/call_trace.h"
 #include "data/engine_internal.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -17,6 +27,10 @@ namespace db {
 namespace {
 
 constexpr int RowsPerBlock = 1024;
+// Pages: the first of FirstPageRows, the next sized from how long the one before took.
+constexpr int FirstPageRows = 2000;
+constexpr int MaxPageRows = 200000;
+constexpr qint64 PageTargetMs = 100;
 constexpr size_t TextChunkSize = 256 * 1024;
 
 // Kinds of kept values beyond SQLite's own.
@@ -86,6 +100,7 @@ private:
 class ResultCursor final : public DataSetCursor {
 public:
   ResultCursor(DatabaseImpl &impl, const QString &sqliteSql);
+  ResultCursor(DatabaseImpl &impl, const PagedSelect &paged);
 
   void first() override { moveTo(0); }
   void next() override {
@@ -150,6 +165,9 @@ private:
     std::unique_ptr<uint64_t[]> payloads;
   };
 
+  // The columns of the statement's first `visible` result columns become the fields.
+  void describe(DatabaseImpl &impl, sqlite3_stmt *handle, int visible, QList<FieldDef> &fields, QList<bool> &typed);
+  void finishFields(QList<FieldDef> fields, const QList<bool> &typed);
   void keepRow(sqlite3_stmt *statement);
   // The value as stored; an inline text is copied to `inlineText` (16 bytes), which
   // the view points into.
@@ -169,13 +187,129 @@ private:
 
 ResultCursor::ResultCursor(DatabaseImpl &impl, const QString &sqliteSql) {
   Statement statement(impl.connection, sqliteSql);
-  sqlite3_stmt *handle = statement.get();
-  columns_ = sqlite3_column_count(handle);
-
-  // A column drawn straight from a table field keeps that field's type and width.
-  std::map<QString, TableDef> tables;
   QList<FieldDef> fields;
   QList<bool> typed;
+  describe(impl, statement.get(), sqlite3_column_count(statement.get()), fields, typed);
+  while (statement.step())
+    keepRow(statement.get());
+  finishFields(fields, typed);
+}
+
+namespace {
+
+// Whether SQLite must sort the statement's rows whole for its order.
+bool SortsWhole(sqlite3 *connection, const QString &sql) {
+  Statement plan(connection, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+  while (plan.step())
+    if (QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan.get(), 3))) ==
+        QLatin1String("USE TEMP B-TREE FOR ORDER BY"))
+      return true;
+  return false;
+}
+
+// The values of the last row read, sought past by the next page.
+class LastRow {
+public:
+  ~LastRow() { clear(); }
+  void keep(sqlite3_stmt *statement, int from, int count) {
+    clear();
+    for (int column = from; column < from + count; ++column)
+      values_.push_back(sqlite3_value_dup(sqlite3_column_value(statement, column)));
+  }
+  bool empty() const { return values_.empty(); }
+  bool isNull(int term) const { return sqlite3_value_type(values_[size_t(term)]) == SQLITE_NULL; }
+  void bind(sqlite3_stmt *statement) const {
+    for (size_t term = 0; term < values_.size(); ++term)
+      if (sqlite3_value_type(values_[term]) != SQLITE_NULL)
+        sqlite3_bind_value(statement, int(term) + 1, values_[term]);
+  }
+
+private:
+  void clear() {
+    for (sqlite3_value *value : values_)
+      sqlite3_value_free(value);
+    values_.clear();
+  }
+  std::vector<sqlite3_value *> values_;
+};
+
+// " ORDER BY ..." of the page statements.
+QString PageOrder(const PagedSelect &paged) {
+  QStringList terms;
+  for (const PagedSelect::Term &term : paged.order)
+    terms << term.sql + (term.descending ? QStringLiteral(" DESC") : QString());
+  return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+// The rows after `last` in the order, parameter ?n holding the value of term n (SQLite
+// puts nulls first, and last when descending): "after term i, or equal to it and after
+// the rest". The first term's bound leads first, so that an index can start there.
+QString PastLastRow(const PagedSelect &paged, const LastRow &last) {
+  QString condition;
+  for (int term = int(paged.order.size()) - 1; term >= 0; --term) {
+    const PagedSelect::Term &t = paged.order[term];
+    const QString value = QStringLiteral("?%1").arg(term + 1);
+    QString after;
+    if (last.isNull(term))
+      after = t.descending ? QStringLiteral("0") : t.sql + QStringLiteral(" IS NOT NULL");
+    else
+      after = t.descending ? u'(' + t.sql + QStringLiteral(" < ") + value + QStringLiteral(" OR ") + t.sql +
+                                 QStringLiteral(" IS NULL)")
+                           : t.sql + QStringLiteral(" > ") + value;
+    if (condition.isEmpty()) {
+      condition = after;
+      continue;
+    }
+    const QString equal = last.isNull(term) ? t.sql + QStringLiteral(" IS NULL") : t.sql + QStringLiteral(" = ") + value;
+    condition = u'(' + after + QStringLiteral(" OR (") + equal + QStringLiteral(" AND ") + condition + QStringLiteral("))");
+  }
+  const PagedSelect::Term &first = paged.order.front();
+  if (!last.isNull(0) && !first.descending)
+    condition = first.sql + QStringLiteral(" >= ?1 AND ") + condition;
+  return condition;
+}
+
+}  // namespace
+
+ResultCursor::ResultCursor(DatabaseImpl &impl, const PagedSelect &paged) {
+  const int terms = int(paged.order.size());
+  const QString order = PageOrder(paged);
+  LastRow last;
+  QList<FieldDef> fields;
+  QList<bool> typed;
+  for (int pageRows = FirstPageRows;;) {
+    QString sql = paged.select;
+    if (!last.empty())
+      sql += (paged.hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + PastLastRow(paged, last);
+    sql += order + QStringLiteral(" LIMIT %1").arg(pageRows);
+    QElapsedTimer took;
+    took.start();
+    Statement page(impl.connection, sql);
+    sqlite3_stmt *handle = page.get();
+    const int visible = sqlite3_column_count(handle) - terms;
+    if (last.empty())
+      describe(impl, handle, visible, fields, typed);
+    last.bind(handle);
+    int read = 0;
+    while (page.step()) {
+      keepRow(handle);
+      if (++read == pageRows)
+        last.keep(handle, visible, terms);
+    }
+    if (read < pageRows)
+      break;
+    page = Statement();  // its read ends before the next page
+    pageRows = int(std::clamp<qint64>(pageRows * PageTargetMs / std::max<qint64>(took.elapsed(), 1), FirstPageRows,
+                                      MaxPageRows));
+  }
+  finishFields(fields, typed);
+}
+
+void ResultCursor::describe(DatabaseImpl &impl, sqlite3_stmt *handle, int visible, QList<FieldDef> &fields,
+                            QList<bool> &typed) {
+  columns_ = visible;
+  // A column drawn straight from a table field keeps that field's type and width.
+  std::map<QString, TableDef> tables;
   QHash<QString, int> nameUses;
   for (int column = 0; column < columns_; ++column) {
     const QString name = QString::fromUtf8(sqlite3_column_name(handle, column));
@@ -203,10 +337,9 @@ ResultCursor::ResultCursor(DatabaseImpl &impl, const QString &sqliteSql) {
     fields << field;
     typed << known;
   }
+}
 
-  while (statement.step())
-    keepRow(handle);
-
+void ResultCursor::finishFields(QList<FieldDef> fields, const QList<bool> &typed) {
   // An expression's column takes the type of its first value.
   for (int column = 0; column < columns_; ++column) {
     if (typed[column])
@@ -395,7 +528,11 @@ void Query::open() {
     throw EngineError(ErrSyntax, QStringLiteral("A query needs one SELECT statement; run other statements with "
                                                 "execute. (%1)")
                                      .arg(sql_));
-  cursor_ = std::make_unique<ResultCursor>(impl, translated.sqliteStatements.front());
+  const QString &whole = translated.sqliteStatements.front();
+  if (translated.paged && !SortsWhole(impl.connection, translated.paged->select + PageOrder(*translated.paged)))
+    cursor_ = std::make_unique<ResultCursor>(impl, *translated.paged);
+  else
+    cursor_ = std::make_unique<ResultCursor>(impl, whole);
 }
 
 void Query::close() {

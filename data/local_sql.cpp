@@ -112,7 +112,7 @@ public:
 
 private:
   SourceTable sourceTable(const TableName &name, const QString &alias = {}) const;
-  QString select(const SelectStatement &select, const Scope *outer);
+  QString select(const SelectStatement &select, const Scope *outer, std::optional<PagedSelect> *paged = nullptr);
   QString fromList(const SelectStatement &select, Scope &scope);
   QString update(const ParsedStatement &statement, TranslatedStatement &result);
   QString insert(const ParsedStatement &statement, TranslatedStatement &result);
@@ -146,7 +146,7 @@ TranslatedStatement Translator::translate(const ParsedStatement &statement) {
   TranslatedStatement result;
   result.kind = statement.kind;
   switch (statement.kind) {
-  case StatementKind::Select: result.sqliteStatements << select(*statement.select, nullptr); break;
+  case StatementKind::Select: result.sqliteStatements << select(*statement.select, nullptr, &result.paged); break;
   case StatementKind::Update: result.sqliteStatements << update(statement, result); break;
   case StatementKind::Insert: result.sqliteStatements << insert(statement, result); break;
   case StatementKind::Delete: {
@@ -163,7 +163,7 @@ TranslatedStatement Translator::translate(const ParsedStatement &statement) {
   return result;
 }
 
-QString Translator::select(const SelectStatement &select, const Scope *outer) {
+QString Translator::select(const SelectStatement &select, const Scope *outer, std::optional<PagedSelect> *paged) {
   TRACE_ROUTINE("localsql", "Translator.select");
   Scope scope;
   scope.outer = outer;
@@ -202,8 +202,12 @@ QString Translator::select(const SelectStatement &select, const Scope *outer) {
   else if (select.all)
     sql += QStringLiteral("ALL ");
   sql += items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+  const QString where = select.where ? expr(*select.where, scope).text : QString();
   if (select.where)
-    sql += QStringLiteral(" WHERE ") + expr(*select.where, scope).text;
+    sql += QStringLiteral(" WHERE ") + where;
+  const bool pageable = paged && !select.distinct && select.groupBy.empty() && !select.having &&
+                        std::none_of(select.items.begin(), select.items.end(),
+                                     [](const auto &item) { return IsAggregate(*item.expr); });
 
   scope.resultNamesVisible = true;
   if (!select.groupBy.empty()) {
@@ -214,10 +218,20 @@ QString Translator::select(const SelectStatement &select, const Scope *outer) {
   }
   if (select.having)
     sql += QStringLiteral(" HAVING ") + expr(*select.having, scope).text;
+  QList<PagedSelect::Term> order;
+  // A result name or a position means something else in a select list or a condition.
+  bool orderOfExpressions = true;
   if (!select.orderBy.empty()) {
     QStringList orders;
-    for (const auto &order : select.orderBy)
-      orders << expr(*order.expr, scope).text + (order.descending ? QStringLiteral(" DESC") : QString());
+    for (const auto &item : select.orderBy) {
+      const Expr &term = Unwrapped(*item.expr);
+      if (term.kind == Expr::Kind::Number ||
+          (term.kind == Expr::Kind::Name && term.qualifier.isEmpty() &&
+           scope.resultNames.contains(term.name, Qt::CaseInsensitive)))
+        orderOfExpressions = false;
+      order.append({expr(*item.expr, scope).text, item.descending});
+      orders << order.constLast().sql + (item.descending ? QStringLiteral(" DESC") : QString());
+    }
     sql += QStringLiteral(" ORDER BY ") + orders.join(QStringLiteral(", "));
   } else if (!outer && scope.tables.size() == 1 && select.groupBy.empty() && !select.having && !select.distinct &&
              std::none_of(select.items.begin(), select.items.end(),
@@ -229,10 +243,26 @@ QString Translator::select(const SelectStatement &select, const Scope *outer) {
       if (!index.primary)
         continue;
       QStringList keys;
-      for (const QString &field : index.fields)
+      for (const QString &field : index.fields) {
         keys << QuoteIdentifier(table.reference()) + u'.' + QuoteIdentifier(field);
+        order.append({keys.constLast(), false});
+      }
       sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
     }
+  }
+  if (pageable && orderOfExpressions) {
+    for (const SourceTable &table : scope.tables)
+      order.append({QuoteIdentifier(table.reference()) + QStringLiteral(".rowid"), false});
+    QStringList hidden;
+    for (int i = 0; i < order.size(); ++i)
+      hidden << order[i].sql + QStringLiteral(" AS ") + QuoteIdentifier(QStringLiteral("_page%1").arg(i));
+    PagedSelect &reading = paged->emplace();
+    reading.select = QStringLiteral("SELECT ") + (select.all ? QStringLiteral("ALL ") : QString()) +
+                     (items + hidden).join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    if (select.where)
+      reading.select += QStringLiteral(" WHERE (") + where + u')';
+    reading.hasWhere = bool(select.where);
+    reading.order = order;
   }
   return sql;
 }

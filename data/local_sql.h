@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 
 // What the translator needs to know of the schema.
@@ -35,6 +37,21 @@ public:
 
 enum class StatementKind { Select, Insert, Update, Delete, AlterTable };
 
+// A SELECT that can be read a page at a time, each page seeking past the last row of
+// the one before on the statement's own order. `select` is the statement without its
+// order: its select list followed by one hidden column for each term of `order`, which
+// ends with the row id of every table of the FROM list, so that each row has a place of
+// its own in the order.
+struct PagedSelect {
+  struct Term {
+    QString sql;
+    bool descending = false;
+  };
+  QString select;
+  bool hasWhere = false;
+  QList<Term> order;
+};
+
 struct TranslatedStatement {
   StatementKind kind = StatementKind::Select;
   QString table;                 // the table written to (canonical name), empty for Select
@@ -45,6 +62,9 @@ struct TranslatedStatement {
   // ALTER TABLE ... ADD: the fields added, so the engine can describe them.
   QList<FieldDef> addedFields;
   QStringList droppedFields;
+  // Select: the statement read a page at a time, when it can be (no DISTINCT, grouping
+  // or aggregate, and an order of expressions rather than result names or positions).
+  std::optional<PagedSelect> paged;
 };
 
 // Throws EngineError ErrSyntax, ErrTableNotFound or ErrFieldNotFound with a text that

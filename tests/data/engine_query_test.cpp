@@ -5,6 +5,8 @@
 #include "data/engine.h"
 #include "tests/support/temp_data_directory.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -174,6 +176,74 @@ TEST(QueryOrderTest, OneTableWithoutAnOrderComesInKeyOrder) {
   Query count(database, QStringLiteral("Select Count(*) As N From Release"));
   count.open();
   EXPECT_EQ(count.asInteger(QStringLiteral("N")), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Lists longer than a page are read a page at a time, each page seeking past the last
+// row of the one before: every row comes once, in the statement's order, whatever the
+// ties, the directions, the left-joined nulls or the pages' sizes.
+TEST(QueryPagesTest, ALongListReadInPagesHasEveryRowOnceInItsOrder) {
+  TempDataDirectory directory;
+  std::shared_ptr<Database> database = directory.database();
+  {
+    Database::Transaction transaction(*database);
+    // Three programs numbered alike, so that a defect number is a tie of three.
+    for (const char *program : {"a.exe", "b.exe", "c.exe"})
+      for (int number = 1; number <= 4000; ++number)
+        database->execute(QStringLiteral("INSERT INTO Defect (Product, Release, Program, Defect, Severity) VALUES "
+                                         "('P', 'R', '%1', %2, '%3')")
+                              .arg(QLatin1String(program))
+                              .arg(number)
+                              .arg(QLatin1String(number % 3 == 0 ? "High" : "Low")));
+    database->execute("INSERT INTO SevOrder (Product, Release, Severity, SevSort) VALUES ('P', 'R', 'High', 1)");
+    transaction.commit();
+  }
+  const auto read = [&](const QString &sql, const QStringList &orderFields) {
+    Query query(database, sql);
+    query.open();
+    QStringList rows, order;
+    for (; !query.eof(); query.next()) {
+      QStringList values, terms;
+      for (const QString &field : query.fieldNames())
+        values << query.asString(field);
+      for (const QString &field : orderFields)
+        terms << query.asString(field);
+      rows << values.join(u'|');
+      order << terms.join(u'|');
+    }
+    return std::pair{rows, order};
+  };
+  const QString joined = "Select Defect.Program, Defect.Defect, SevOrder.SevSort From Defect Left Join SevOrder On "
+                         "((Defect.Product = SevOrder.Product) and (Defect.Release = SevOrder.Release) and "
+                         "(Defect.Severity = SevOrder.Severity)) Where Defect.Product = 'P' and Defect.Release = 'R'";
+  const struct {
+    QString sql;
+    QStringList orderFields;
+  } cases[] = {
+      {"Select Program, Defect from Defect", {"Program", "Defect"}},
+      {"Select Program, Defect from Defect Where Product = 'P' Order By Defect", {"Defect"}},
+      {"Select Program, Defect from Defect Where Product = 'P' and Release = 'R' Order By Defect DESC", {"Defect"}},
+      {"Select Program, Defect from Defect Order By Product, Release, Program DESC, Defect", {"Program", "Defect"}},
+      {joined + " Order By Defect.Defect", {"Defect"}},
+      {joined + " Order By Defect.Defect DESC", {"Defect"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sql.toStdString());
+    // DISTINCT is read whole; the rows are distinct already.
+    auto [rows, order] = read(c.sql, c.orderFields);
+    QString whole = c.sql;
+    whole.replace(0, 6, "Select Distinct");
+    auto [expectedRows, expectedOrder] = read(whole, c.orderFields);
+    ASSERT_EQ(rows.size(), 12000);
+    EXPECT_EQ(order, expectedOrder);
+    rows.sort();
+    expectedRows.sort();
+    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
+  }
 }
 
 }  // namespace
