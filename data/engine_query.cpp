@@ -197,13 +197,15 @@ ResultCursor::ResultCursor(DatabaseImpl &impl, const QString &sqliteSql) {
 
 namespace {
 
-// Whether SQLite must sort the statement's rows whole for its order.
+// Whether SQLite must sort the statement's rows, or a part of each, for its order: each
+// page would then read every row again.
 bool SortsWhole(sqlite3 *connection, const QString &sql) {
   Statement plan(connection, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-  while (plan.step())
-    if (QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan.get(), 3))) ==
-        QLatin1String("USE TEMP B-TREE FOR ORDER BY"))
+  while (plan.step()) {
+    const QString detail = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan.get(), 3)));
+    if (detail.startsWith(QLatin1String("USE TEMP B-TREE FOR")) && detail.endsWith(QLatin1String("ORDER BY")))
       return true;
+  }
   return false;
 }
 
@@ -245,6 +247,19 @@ QString PageOrder(const PagedSelect &paged) {
 // puts nulls first, and last when descending): "after term i, or equal to it and after
 // the rest". The first term's bound leads first, so that an index can start there.
 QString PastLastRow(const PagedSelect &paged, const LastRow &last) {
+  // One direction and no null: a row-value comparison, which an index on the terms
+  // serves as a range however many terms lead.
+  const bool descending = paged.order.front().descending;
+  bool rowValue = true;
+  QStringList terms, values;
+  for (int term = 0; term < int(paged.order.size()); ++term) {
+    rowValue = rowValue && paged.order[term].descending == descending && !last.isNull(term);
+    terms << paged.order[term].sql;
+    values << QStringLiteral("?%1").arg(term + 1);
+  }
+  if (rowValue)
+    return u'(' + terms.join(QStringLiteral(", ")) + (descending ? QStringLiteral(") < (") : QStringLiteral(") > (")) +
+           values.join(QStringLiteral(", ")) + u')';
   QString condition;
   for (int term = int(paged.order.size()) - 1; term >= 0; --term) {
     const PagedSelect::Term &t = paged.order[term];
@@ -281,7 +296,7 @@ ResultCursor::ResultCursor(DatabaseImpl &impl, const PagedSelect &paged) {
     QString sql = paged.select;
     if (!last.empty())
       sql += (paged.hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + PastLastRow(paged, last);
-    sql += order + QStringLiteral(" LIMIT %1").arg(pageRows);
+    sql += order + QStringLiteral(" LIMIT %1").arg(pageRows);  // -1: no limit
     QElapsedTimer took;
     took.start();
     Statement page(impl.connection, sql);
@@ -296,11 +311,14 @@ ResultCursor::ResultCursor(DatabaseImpl &impl, const PagedSelect &paged) {
       if (++read == pageRows)
         last.keep(handle, visible, terms);
     }
-    if (read < pageRows)
+    if (pageRows < 0 || read < pageRows)
       break;
     page = Statement();  // its read ends before the next page
-    pageRows = int(std::clamp<qint64>(pageRows * PageTargetMs / std::max<qint64>(took.elapsed(), 1), FirstPageRows,
-                                      MaxPageRows));
+    // A page that takes long whatever its size costs as much every time: the rest in one.
+    pageRows = took.elapsed() > 2 * PageTargetMs
+                   ? -1
+                   : int(std::clamp<qint64>(pageRows * PageTargetMs / std::max<qint64>(took.elapsed(), 1),
+                                            FirstPageRows, MaxPageRows));
   }
   finishFields(fields, typed);
 }

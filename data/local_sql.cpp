@@ -5,6 +5,8 @@
 #include "data/local_sql_literals.h"
 #include "data/local_sql_parser.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
 
@@ -128,6 +130,8 @@ private:
   QString valueFor(const Expr &value, const FieldDef *field, const Scope &scope);
   Sql comparison(const Expr &expr, const Scope &scope);
   Sql inList(const Expr &expr, const Scope &scope);
+  int tableOf(const Expr &expr, const Scope &scope) const;
+  bool meetsOneRowOf(const SelectStatement &select, const Scope &scope, int table) const;
 
   const SchemaLookup &schema_;
 };
@@ -251,8 +255,11 @@ QString Translator::select(const SelectStatement &select, const Scope *outer, st
     }
   }
   if (pageable && orderOfExpressions) {
-    for (const SourceTable &table : scope.tables)
-      order.append({QuoteIdentifier(table.reference()) + QStringLiteral(".rowid"), false});
+    // Row ids set apart the rows the order leaves equal: those of the first table, and of
+    // each other table that may give a row of the tables before it more than one partner.
+    for (int table = 0; table < int(scope.tables.size()); ++table)
+      if (table == 0 || !meetsOneRowOf(select, scope, table))
+        order.append({QuoteIdentifier(scope.tables[size_t(table)].reference()) + QStringLiteral(".rowid"), false});
     QStringList hidden;
     for (int i = 0; i < order.size(); ++i)
       hidden << order[i].sql + QStringLiteral(" AS ") + QuoteIdentifier(QStringLiteral("_page%1").arg(i));
@@ -432,6 +439,67 @@ void Translator::alterTable(const ParsedStatement &statement, TranslatedStatemen
     result.addedFields << field;
     result.sqliteStatements << head + QStringLiteral(" ADD COLUMN ") + ColumnDefinition(field);
   }
+}
+
+// The index in the statement's own FROM list of the table whose field a column name
+// stands for; -1 for anything else.
+int Translator::tableOf(const Expr &expr, const Scope &scope) const {
+  const Expr &name = Unwrapped(expr);
+  if (name.kind != Expr::Kind::Name)
+    return -1;
+  const std::optional<ResolvedColumn> column = resolveName(name, scope);
+  if (!column || !column->field)
+    return -1;
+  for (size_t table = 0; table < scope.tables.size(); ++table)
+    if (column->sql.startsWith(QuoteIdentifier(scope.tables[table].reference()) + QLatin1Char('.')))
+      return int(table);
+  return -1;
+}
+
+// Whether each row of the other tables meets at most one row of the table: the
+// conditions every row meets (the WHERE and ON clauses' terms joined by AND) set each
+// field of its primary key equal to a constant or to a field of another table.
+bool Translator::meetsOneRowOf(const SelectStatement &select, const Scope &scope, int table) const {
+  std::vector<const Expr *> terms, open;
+  if (select.where)
+    open.push_back(select.where.get());
+  for (const FromItem &item : select.from)
+    if (item.on)
+      open.push_back(item.on.get());
+  while (!open.empty()) {
+    const Expr &term = Unwrapped(*open.back());
+    open.pop_back();
+    if (term.kind == Expr::Kind::Binary && term.text == QLatin1String("AND")) {
+      for (const auto &operand : term.operands)
+        open.push_back(operand.get());
+    } else {
+      terms.push_back(&term);
+    }
+  }
+  const auto constantOrOther = [&](const Expr &side) {
+    const Expr &value = Unwrapped(side);
+    if (value.kind == Expr::Kind::String || value.kind == Expr::Kind::Number || value.kind == Expr::Kind::Boolean)
+      return true;
+    const int other = tableOf(value, scope);
+    return other >= 0 && other != table;
+  };
+  QSet<QString> fixed;
+  for (const Expr *term : terms) {
+    if (term->kind != Expr::Kind::Binary || term->text != QLatin1String("=") || term->operands.size() != 2)
+      continue;
+    for (int side = 0; side < 2; ++side) {
+      const Expr &own = *term->operands[size_t(side)];
+      if (tableOf(own, scope) == table && constantOrOther(*term->operands[size_t(1 - side)]))
+        fixed.insert(Unwrapped(own).name.toLower());
+    }
+  }
+  for (const IndexDef &index : scope.tables[size_t(table)].definition.indexes) {
+    if (!index.primary)
+      continue;
+    return std::all_of(index.fields.begin(), index.fields.end(),
+                       [&](const QString &field) { return fixed.contains(field.toLower()); });
+  }
+  return false;
 }
 
 // The table of a FROM list that a qualifier names: by its alias, else by its own name

@@ -199,6 +199,13 @@ TEST(QueryPagesTest, ALongListReadInPagesHasEveryRowOnceInItsOrder) {
                               .arg(number)
                               .arg(QLatin1String(number % 3 == 0 ? "High" : "Low")));
     database->execute("INSERT INTO SevOrder (Product, Release, Severity, SevSort) VALUES ('P', 'R', 'High', 1)");
+    // Three groups each for a thousand defects: rows that only the group sets apart.
+    for (int number = 1; number <= 1000; ++number)
+      for (const char *group : {"G1", "G2", "G3"})
+        database->execute(QStringLiteral("INSERT INTO Groups (Product, Release, Program, Defect, GroupName) VALUES "
+                                         "('P', 'R', 'a.exe', %1, '%2')")
+                              .arg(number)
+                              .arg(QLatin1String(group)));
     transaction.commit();
   }
   const auto read = [&](const QString &sql, const QStringList &orderFields) {
@@ -219,16 +226,23 @@ TEST(QueryPagesTest, ALongListReadInPagesHasEveryRowOnceInItsOrder) {
   const QString joined = "Select Defect.Program, Defect.Defect, SevOrder.SevSort From Defect Left Join SevOrder On "
                          "((Defect.Product = SevOrder.Product) and (Defect.Release = SevOrder.Release) and "
                          "(Defect.Severity = SevOrder.Severity)) Where Defect.Product = 'P' and Defect.Release = 'R'";
+  const QString grouped = "Select Defect.Defect, Groups.GroupName From Defect, Groups Where Defect.Product = 'P' and "
+                          "Defect.Release = 'R' and Groups.Product = Defect.Product and Groups.Release = "
+                          "Defect.Release and Groups.Program = Defect.Program and Groups.Defect = Defect.Defect";
   const struct {
     QString sql;
     QStringList orderFields;
+    int rows;
   } cases[] = {
-      {"Select Program, Defect from Defect", {"Program", "Defect"}},
-      {"Select Program, Defect from Defect Where Product = 'P' Order By Defect", {"Defect"}},
-      {"Select Program, Defect from Defect Where Product = 'P' and Release = 'R' Order By Defect DESC", {"Defect"}},
-      {"Select Program, Defect from Defect Order By Product, Release, Program DESC, Defect", {"Program", "Defect"}},
-      {joined + " Order By Defect.Defect", {"Defect"}},
-      {joined + " Order By Defect.Defect DESC", {"Defect"}},
+      {"Select Program, Defect from Defect", {"Program", "Defect"}, 12000},
+      {"Select Program, Defect from Defect Where Product = 'P' Order By Defect", {"Defect"}, 12000},
+      {"Select Program, Defect from Defect Where Product = 'P' and Release = 'R' Order By Defect DESC", {"Defect"},
+       12000},
+      {"Select Program, Defect from Defect Order By Product, Release, Program DESC, Defect", {"Program", "Defect"},
+       12000},
+      {joined + " Order By Defect.Defect", {"Defect"}, 12000},
+      {joined + " Order By Defect.Defect DESC", {"Defect"}, 12000},
+      {grouped + " Order By Defect.Defect", {"Defect"}, 3000},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.sql.toStdString());
@@ -237,7 +251,7 @@ TEST(QueryPagesTest, ALongListReadInPagesHasEveryRowOnceInItsOrder) {
     QString whole = c.sql;
     whole.replace(0, 6, "Select Distinct");
     auto [expectedRows, expectedOrder] = read(whole, c.orderFields);
-    ASSERT_EQ(rows.size(), 12000);
+    ASSERT_EQ(rows.size(), c.rows);
     EXPECT_EQ(order, expectedOrder);
     rows.sort();
     expectedRows.sort();
