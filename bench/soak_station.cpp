@@ -17,10 +17,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -32,6 +35,27 @@ qint64 CounterIn(const QString &notes, int station) {
   const QRegularExpression line(QStringLiteral("^S%1=(\\d+)\r?$").arg(station), QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(notes);
   return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+QString WorkName(StationWork work) {
+  switch (work) {
+  case StationWork::Mix: return QStringLiteral("mix");
+  case StationWork::Saves: return QStringLiteral("saves");
+  case StationWork::Programs: return QStringLiteral("programs");
+  case StationWork::Hostile: return QStringLiteral("hostile");
+  }
+  return {};
+}
+
+StationWork WorkNamed(const QString &name) {
+  for (const StationWork work : {StationWork::Mix, StationWork::Saves, StationWork::Programs, StationWork::Hostile})
+    if (WorkName(work) == name)
+      return work;
+  return StationWork::Mix;
+}
+
+QString PrivateFile(const QString &dataDirectory) {
+  return QDir::cleanPath(QDir(dataDirectory).filePath(QStringLiteral("../private/secret.key")));
 }
 
 QString ChurnProgram(int station) {
@@ -107,10 +131,12 @@ public:
       ui_.reset();
       try {
         ProbeWriteLock();
-        if (run_.work == StationWork::Saves)
-          (Roll(2) == 0 ? NewDefect() : EditCounter());
-        else
-          Mixed();
+        switch (run_.work) {
+        case StationWork::Saves: Roll(2) == 0 ? NewDefect() : EditCounter(); break;
+        case StationWork::Mix: Mixed(); break;
+        case StationWork::Programs: WholeProgram(); break;
+        case StationWork::Hostile: Plant(); break;
+        }
       } catch (const db::EngineError &error) {
         if (error.code() == db::ErrRecordLocked)
           journal_.line(QStringLiteral("refused"));
@@ -125,42 +151,123 @@ public:
 private:
   int Roll(int sides) { return std::uniform_int_distribution<int>(0, sides - 1)(random_); }
 
+  // The operation, timed as a span of its kind, so that the waits of other stations
+  // meanwhile can be laid at its door.
+  template <typename Work>
+  void Timed(const char *kind, Work work) {
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    try {
+      work();
+    } catch (...) {
+      Span(kind, start);
+      throw;
+    }
+    Span(kind, start);
+  }
+  void Span(const char *kind, qint64 start) {
+    journal_.line(QStringLiteral("span %1 %2 %3").arg(QLatin1String(kind)).arg(start).arg(QDateTime::currentMSecsSinceEpoch()));
+  }
+
   void Mixed() {
     const int dice = Roll(100);
     if (dice < 25)
-      NewDefect();
+      Timed("new-defect", [&] { NewDefect(); });
     else if (dice < 50)
-      EditCounter();
+      Timed("edit-defect", [&] { EditCounter(); });
     else if (dice < 60)
-      ChangeStatus();
+      Timed("change-status", [&] { ChangeStatus(); });
     else if (dice < 72)
-      DeleteDefect();
+      Timed("delete-defect", [&] { DeleteDefect(); });
     else if (dice < 77)
-      CopyDefect();
+      Timed("copy-defect", [&] { CopyDefect(); });
     else if (dice < 82)
-      CopyOrDeleteProgram();
+      Timed("copy-or-delete-small-program", [&] { CopyOrDeleteProgram(); });
     else
-      ReadListing();
+      Timed("read-listing", [&] { ReadListing(); });
   }
 
-  // An empty write transaction: how long a save would wait for the database.
+  // An empty write transaction: how long a save would wait for the database. Waits of
+  // 10 ms and more are journalled with their end, the longest so far always.
   void ProbeWriteLock() {
     QElapsedTimer timer;
     timer.start();
     { db::Database::Transaction transaction(*database_); }
     const qint64 waited = timer.elapsed();
-    if (waited > longestWaitMs_) {
-      longestWaitMs_ = waited;
-      journal_.line(QStringLiteral("wait %1").arg(waited));
+    if (waited >= 10 || waited > longestWaitMs_) {
+      longestWaitMs_ = std::max(longestWaitMs_, waited);
+      journal_.line(QStringLiteral("wait %1 %2").arg(waited).arg(QDateTime::currentMSecsSinceEpoch()));
     }
   }
 
-  // A refusal or error the routine showed instead of throwing.
+  // A refusal or error the routine showed instead of throwing. A stored file that the
+  // attachment store would not read (a planted link or FIFO) refuses its defect's copy,
+  // and so does an attachment the hostile station added while the copy read the rows.
   void Shown() {
-    if (!ui_.errors.isEmpty())
+    const bool refusedFile = !ui_.errors.isEmpty() &&
+                             std::all_of(ui_.errors.begin(), ui_.errors.end(), [](const QString &text) {
+                               return text.contains(QLatin1String("A stored copy is read only when it is a regular file")) ||
+                                      text.contains(QLatin1String("changed while it was copied"));
+                             });
+    if (!ui_.errors.isEmpty() && !refusedFile)
       journal_.line(QStringLiteral("error ") + ui_.errors.join(QStringLiteral(" / ")));
-    else if (!ui_.warnings.isEmpty())
+    else if (!ui_.warnings.isEmpty() || refusedFile)
       journal_.line(QStringLiteral("refused"));
+  }
+
+  // The bulk program copied whole into the copy release, then that copy deleted whole.
+  void WholeProgram() {
+    const QString program = QString::fromLatin1(BulkProgram);
+    const QString copies = QString::fromLatin1(CopyRelease);
+    if (ProgramExists(database_, ProductName, copies, program)) {
+      Timed("delete-whole-program", [&] {
+        if (!DeleteProgram(database_, {ProductName, copies, program}))
+          Shown();
+      });
+    } else {
+      Timed("copy-whole-program", [&] {
+        if (CopyProgram(database_, {ProductName, ReleaseName}, {ProductName, copies}, program, true, copyRules_) !=
+            CopyResult::Copied)
+          Shown();
+      });
+    }
+  }
+
+  // As a hostile user of the shared directory would: a symbolic link to a user's own
+  // file, or a FIFO, put in Attach/ and named as the stored copy of a new attachment of
+  // a churn defect, for the copies and deletions of the other stations to meet.
+  void Plant() {
+    QThread::msleep(50);
+    const auto key = RandomChurnDefect();
+    if (!key)
+      return;
+    const QString name = QDir(inputs_.attachments.directory)
+                             .filePath(QStringLiteral("planted-%1-%2").arg(run_.index).arg(++planted_));
+    const QByteArray path = QFile::encodeName(name);
+    const bool link = Roll(2) == 0;
+    if ((link ? ::symlink(QFile::encodeName(PrivateFile(run_.dataDirectory)).constData(), path.constData())
+              : ::mkfifo(path.constData(), 0666)) != 0)
+      return;
+    Timed("plant-attachment", [&] {
+      db::Database::Transaction transaction(*database_);
+      if (!DefectExists(database_, *key))
+        return;
+      db::Table attach(database_, QStringLiteral("Attach"));
+      attach.open();
+      attach.insert();
+      try {
+        attach.setValue(QStringLiteral("Product"), key->product);
+        attach.setValue(QStringLiteral("Release"), key->release);
+        attach.setValue(QStringLiteral("Program"), key->program);
+        attach.setValue(QStringLiteral("Defect"), key->defect);
+        attach.setValue(QStringLiteral("FileName"), QStringLiteral("/home/pat/report-%1.log").arg(planted_));
+        attach.setValue(QStringLiteral("StorageFile"), name);
+        attach.post();
+      } catch (...) {
+        attach.cancel();
+        throw;
+      }
+      transaction.commit();
+    });
   }
 
   QString RandomStatus(const DefectEdit &edit) {
@@ -307,6 +414,7 @@ private:
   std::mt19937 random_;
   QList<qint64> sharedNumbers_;
   qint64 longestWaitMs_ = -1;
+  int planted_ = 0;
 };
 
 }  // namespace

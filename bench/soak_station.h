@@ -10,7 +10,8 @@
 //   saved                 another save committed (a new defect, a status change)
 //   refused               a record or program another station held stopped the work
 //   read ROWS             the defect listing was read whole
-//   wait MS               the longest wait for the write lock so far grew to MS
+//   wait MS AT            a wait of MS for the write lock, ended at AT (ms since the epoch)
+//   span KIND START END   an operation of that kind ran from START to END
 //   error TEXT            an engine error that is no refusal
 //   end                   the station reached its deadline
 
@@ -26,11 +27,24 @@ inline constexpr int SharedDefects = 6;
 // The programs where stations make, change, copy and delete defects.
 inline constexpr int FirstChurnProgram = 10;
 inline constexpr int ChurnPrograms = 10;
+// The program of several thousand defects that a station copies and deletes whole.
+inline constexpr const char *BulkProgram = "bulk000.exe";
+inline constexpr int BulkDefects = 3000;
 
 enum class StationWork {
-  Mix,    // everything users do, the soak
-  Saves,  // new defects and counter edits only, for saves per second
+  Mix,       // everything users do, the soak
+  Saves,     // new defects and counter edits only, for saves per second
+  Programs,  // the bulk program copied whole into the copy release, and the copy deleted
+  Hostile,   // links and FIFOs planted in Attach/, named by attachments of the churn defects
 };
+
+// The text words of the works, as a station's command line gives them.
+QString WorkName(StationWork work);
+StationWork WorkNamed(const QString &name);
+
+// A file of a user's own, outside the data directory, that the hostile station's links
+// point to: nothing any station does may read, copy or delete it.
+QString PrivateFile(const QString &dataDirectory);
 
 struct StationRun {
   QString dataDirectory;

@@ -1,8 +1,11 @@
 // Several stations on one data directory, each a process of its own working through the
 // program's routines (the defect editor's save, the copy and delete cascades, the defect
-// listing), one of them killed with SIGKILL at random moments and started again. At the
-// end the data directory is checked and the figures printed; the exit status is 1 when
-// an invariant failed.
+// listing), one of them killed with SIGKILL at random moments and started again; beside
+// them one station that copies a program of several thousand defects whole and deletes
+// the copy, again and again, and a hostile one that plants links and FIFOs in Attach/.
+// At the end the data directory is checked and the figures printed, among them the
+// longest write wait of the other stations during each kind of operation; the exit
+// status is 1 when an invariant failed.
 //
 //   stations_soak [--stations N] [--seconds S] [--kills K] [--seed X] [--keep DIR]
 //       the soak (8 stations, 60 s, kills without limit)
@@ -30,12 +33,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -95,6 +101,36 @@ std::optional<Options> ParseOptions(const QStringList &arguments) {
 
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// The bulk program: its record and BulkDefects defects numbered after every other,
+// each whole (its four records and the history row of its creation).
+void AddBulkProgram(const QString &directory) {
+  sqlite3 *connection = nullptr;
+  bench::Check(sqlite3_open(bench::DatabaseFile(directory).toUtf8().constData(), &connection), connection, "open");
+  const QString numbers = QStringLiteral("WITH RECURSIVE n(d) AS (SELECT (SELECT max(Defect) FROM Defect) + 1 "
+                                         "UNION ALL SELECT d + 1 FROM n WHERE d < (SELECT max(Defect) FROM Defect) + %1) ")
+                              .arg(soak::BulkDefects);
+  const QString key = QStringLiteral("'%1', '%2', '%3'")
+                          .arg(QLatin1String(soak::Product), QLatin1String(soak::Release), QLatin1String(soak::BulkProgram));
+  QStringList statements{
+      QStringLiteral("BEGIN"),
+      QStringLiteral("INSERT INTO Program (Product, Release, Program, Description) VALUES (%1, 'Bulk')").arg(key),
+      numbers + QStringLiteral("INSERT INTO Defect (Product, Release, Program, Defect, Status, Severity, Summary) "
+                               "SELECT %1, d, 'Open', 'High', 'Bulk defect' FROM n")
+                    .arg(key)};
+  for (const char *table : {"Origin", "Workarnd", "Correct"})
+    statements << QStringLiteral("INSERT INTO %1 (Product, Release, Program, Defect) SELECT Product, Release, "
+                                 "Program, Defect FROM Defect WHERE Program = '%2'")
+                      .arg(QLatin1String(table), QLatin1String(soak::BulkProgram));
+  statements << QStringLiteral("INSERT INTO DefChgs (Product, Release, Program, Defect, TransactionID, UniqueID, "
+                               "ChangeType) SELECT Product, Release, Program, Defect, 'bulk', Defect, 'Created' "
+                               "FROM Defect WHERE Program = '%1'")
+                    .arg(QLatin1String(soak::BulkProgram))
+             << QStringLiteral("COMMIT");
+  for (const QString &statement : statements)
+    bench::Exec(connection, statement.toUtf8().constData());
+  sqlite3_close(connection);
+}
+
 // A data directory with the release of the benchmarks (`defects` defects), an empty
 // release to copy into, and the shared defects every station edits, made through the
 // editor's save.
@@ -130,12 +166,15 @@ void PrepareDataDirectory(const QString &directory, int defects) {
     if (!edit.save({product, release, program, QString::number(key.defect)}).saved)
       throw std::runtime_error("a shared defect was not saved");
   }
+  AddBulkProgram(directory);
 }
 
 class Stations {
 public:
   Stations(QString directory, QString journals, quint32 seed, soak::StationWork work)
       : directory_(std::move(directory)), journals_(std::move(journals)), seed_(seed), work_(work) {}
+  // The works of stations from `index` on, other than the one given above.
+  void setWork(int index, soak::StationWork work) { works_[index] = work; }
   ~Stations() {
     for (auto &process : processes_)
       if (process->state() != QProcess::NotRunning) {
@@ -155,7 +194,7 @@ public:
     process->start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--station"), directory_, QString::number(index), QString::number(deadlineMs),
                     QString::number(seed_ + quint32(index) * 7919u + quint32(starts_++) * 104729u),
-                    work_ == soak::StationWork::Mix ? QStringLiteral("mix") : QStringLiteral("saves"),
+                    soak::WorkName(works_.value(index, work_)),
                     journal(index)});
     process->waitForStarted();
     processes_[index] = std::move(process);
@@ -185,18 +224,30 @@ private:
   QString directory_, journals_;
   quint32 seed_;
   soak::StationWork work_;
+  QMap<int, soak::StationWork> works_;
   int starts_ = 0;
   std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
 // What the journals say the stations did.
 struct Tally {
+  struct Wait {
+    int station;
+    qint64 ms, endMs;
+  };
+  struct Span {
+    int station;
+    QString kind;
+    qint64 startMs, endMs;
+  };
   int saves = 0;
   int refused = 0;
   int listings = 0;
   qint64 longestWaitMs = 0;
   QStringList errors;
   soak::CounterExpectations counters;
+  std::vector<Wait> waits;
+  std::vector<Span> spans;
 };
 
 Tally ReadJournals(const Stations &stations, int count) {
@@ -218,6 +269,9 @@ Tally ReadJournals(const Stations &stations, int count) {
         ++tally.listings;
       } else if (kind == QLatin1String("wait")) {
         tally.longestWaitMs = std::max(tally.longestWaitMs, words.value(1).toLongLong());
+        tally.waits.push_back({index, words.value(1).toLongLong(), words.value(2).toLongLong()});
+      } else if (kind == QLatin1String("span")) {
+        tally.spans.push_back({index, words.value(1), words.value(2).toLongLong(), words.value(3).toLongLong()});
       } else if (kind == QLatin1String("error")) {
         tally.errors << QStringLiteral("station %1: %2").arg(index).arg(line.mid(6));
       } else if (kind == QLatin1String("try") || kind == QLatin1String("ok") || kind == QLatin1String("fail")) {
@@ -244,7 +298,41 @@ Tally ReadJournals(const Stations &stations, int count) {
   return tally;
 }
 
-int CheckAndPrint(const Stations &stations, int count, int kills, int failedStations, double elapsed);
+int CheckAndPrint(const Stations &stations, int count, int kills, int failedStations, double elapsed,
+                  const QList<soak::Invariant> &more = {});
+
+// The user's own file the hostile station's links point to, with contents of its own.
+QByteArray WritePrivateFile(const QString &directory, quint32 seed) {
+  const QString path = soak::PrivateFile(directory);
+  QDir().mkpath(QFileInfo(path).path());
+  const QByteArray contents = QStringLiteral("PRIVATE KEY %1 of a user of the data directory\n").arg(seed).toUtf8();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+    throw std::runtime_error("the private file cannot be written");
+  return contents;
+}
+
+// The private file is whole, and no stored file of Attach/ holds its contents.
+soak::Invariant PrivateFileUntouched(const QString &directory, const QByteArray &contents) {
+  QStringList faults;
+  QFile file(soak::PrivateFile(directory));
+  if (!file.open(QIODevice::ReadOnly) || file.readAll() != contents)
+    faults << QStringLiteral("the private file was changed or removed");
+  int planted = 0;
+  const QDir attach(QDir(directory).filePath(QStringLiteral("Attach")));
+  for (const QFileInfo &entry : attach.entryInfoList(QDir::Files | QDir::System | QDir::Hidden)) {
+    if (entry.fileName().startsWith(QLatin1String("planted-")))
+      ++planted;
+    if (entry.isSymLink() || !entry.isFile() || entry.size() != contents.size())
+      continue;
+    QFile stored(entry.filePath());
+    if (stored.open(QIODevice::ReadOnly) && stored.readAll() == contents)
+      faults << QStringLiteral("%1 holds the private file's contents").arg(entry.fileName());
+  }
+  std::printf("links and FIFOs planted in Attach/ and still there: %d\n", planted);
+  return {QStringLiteral("the planted links and FIFOs read, copied and removed nothing of the user's own"),
+          faults.isEmpty(), faults};
+}
 
 int RunSoak(const Options &options, const QString &folder) {
   const int seconds = options.seconds.value_or(60);
@@ -255,9 +343,14 @@ int RunSoak(const Options &options, const QString &folder) {
               qPrintable(directory));
   std::fflush(stdout);
 
+  const QByteArray secret = WritePrivateFile(directory, options.seed);
   Stations stations(directory, folder, options.seed, soak::StationWork::Mix);
+  // After the mixed stations: one copying and deleting the bulk program, one hostile.
+  const int count = options.stations + 2;
+  stations.setWork(options.stations, soak::StationWork::Programs);
+  stations.setWork(options.stations + 1, soak::StationWork::Hostile);
   const qint64 started = Now(), deadline = started + seconds * 1000LL;
-  for (int index = 0; index < options.stations; ++index)
+  for (int index = 0; index < count; ++index)
     stations.start(index, deadline);
 
   // One station is killed again and again, at random moments, and started again.
@@ -278,14 +371,34 @@ int RunSoak(const Options &options, const QString &folder) {
   const int failedStations = stations.waitAll(120000);
   const double elapsed = (Now() - started) / 1000.0;
   std::printf("killed stations: %d (station %d, started again each time)\n", kills, victim);
-  return CheckAndPrint(stations, options.stations, kills, failedStations, elapsed);
+  return CheckAndPrint(stations, count, kills, failedStations, elapsed, {PrivateFileUntouched(directory, secret)});
 }
 
-int CheckAndPrint(const Stations &stations, int count, int kills, int failedStations, double elapsed) {
+// For each kind of operation: how many ran, and the longest wait for the write lock of
+// another station that one of them ran through from start to end (a wait it may have
+// caused: whatever held the database ran for the whole wait).
+void PrintWaitsPerOperation(const Tally &tally) {
+  std::map<QString, std::pair<int, qint64>> kinds;  // count, longest wait of others
+  for (const Tally::Span &span : tally.spans) {
+    auto &[count, longest] = kinds[span.kind];
+    ++count;
+    for (const Tally::Wait &wait : tally.waits)
+      if (wait.station != span.station && span.startMs <= wait.endMs - wait.ms && wait.endMs <= span.endMs)
+        longest = std::max(longest, wait.ms);
+  }
+  std::printf("longest write wait of the other stations within one operation, by kind:\n");
+  for (const auto &[kind, figures] : kinds)
+    std::printf("  %-30s %6d runs, %5lld ms\n", qPrintable(kind), figures.first,
+                static_cast<long long>(figures.second));
+}
+
+int CheckAndPrint(const Stations &stations, int count, int kills, int failedStations, double elapsed,
+                  const QList<soak::Invariant> &more) {
   const QString directory = stations.directory();
   const Tally tally = ReadJournals(stations, count);
   soak::CheckInputs inputs{directory, count, tally.counters, kills};
   soak::CheckResult checked = soak::CheckDataDirectory(inputs);
+  checked.invariants << more;
   checked.invariants.prepend({QStringLiteral("every station ran to its end without an engine error"),
                               failedStations == 0 && tally.errors.isEmpty(),
                               tally.errors.mid(0, 5) + (failedStations ? QStringList{QStringLiteral(
@@ -300,6 +413,7 @@ int CheckAndPrint(const Stations &stations, int count, int kills, int failedStat
   std::printf("number reservations left by killed stations: %d\n", checked.reservationsLeft);
   std::printf("longest wait of any station for the write lock: %lld ms\n",
               static_cast<long long>(tally.longestWaitMs));
+  PrintWaitsPerOperation(tally);
   bool held = true;
   std::printf("invariants:\n");
   for (const soak::Invariant &invariant : checked.invariants) {
@@ -393,7 +507,7 @@ int main(int argc, char **argv) {
   const QStringList arguments = application.arguments();
   if (arguments.value(1) == QLatin1String("--station") && arguments.size() == 8) {
     soak::StationRun run{arguments[2], arguments[3].toInt(), arguments[4].toLongLong(), arguments[5].toUInt(),
-                         arguments[6] == QLatin1String("saves") ? soak::StationWork::Saves : soak::StationWork::Mix,
+                         soak::WorkNamed(arguments[6]),
                          arguments[7]};
     return soak::RunStation(run);
   }
@@ -411,7 +525,7 @@ int main(int argc, char **argv) {
   try {
     if (options->checkOnly) {
       const Stations kept(QDir(folder).filePath(QStringLiteral("data")), folder, 0, soak::StationWork::Mix);
-      return CheckAndPrint(kept, options->stations, std::max(options->kills, 0), 0, 0);
+      return CheckAndPrint(kept, options->stations + 2, std::max(options->kills, 0), 0, 0);
     }
     return options->figures ? RunFigures(*options, folder) : RunSoak(*options, folder);
   } catch (const db::EngineError &error) {

@@ -197,8 +197,10 @@ void DatabaseImpl::begin(bool exclusive) {
   exec(transactionDepth_ > 0 ? QStringLiteral("SAVEPOINT level%1").arg(transactionDepth_)
        : exclusive           ? QStringLiteral("BEGIN EXCLUSIVE")
                              : QStringLiteral("BEGIN IMMEDIATE"));
-  if (transactionDepth_++ == 0)
+  if (transactionDepth_++ == 0) {
     NoteWriteTransaction(true);
+    writeHeld_.start();
+  }
 }
 
 void DatabaseImpl::commit() {
@@ -210,6 +212,7 @@ void DatabaseImpl::commit() {
   --transactionDepth_;
   if (transactionDepth_ == 0) {
     NoteWriteTransaction(false);
+    lastWriteHeldMs_ = writeHeld_.elapsed();
     const std::vector<Enlisted> committed = std::exchange(enlisted_, {});
     for (const Enlisted &entry : committed)
       entry.participant->transactionCommitted();
@@ -483,8 +486,10 @@ void Database::letWaitingIn() {
   TRACE_ROUTINE("engine", "Database.letWaitingIn");
   if (impl_->transactionDepth() > 0)
     throw EngineError(ErrGeneral, QStringLiteral("Other users cannot be let in while a transaction is open."));
-  // Two of their retries, with room for the one that gets in to take the database.
-  sqlite3_sleep(3 * BusyRetryMs);
+  // Long enough for every waiting writer, not just the first to retry, to take the
+  // database in turn: at least two of their retries, and as long as the last
+  // transaction held it, so that a long run of writes holds it half of the time.
+  sqlite3_sleep(int(std::clamp<qint64>(impl_->lastWriteHeldMs(), 3 * BusyRetryMs, MaxLetInMs)));
 }
 
 int Database::copyRows(const QString &tableOrFileName, const QVariantList &from, const QVariantList &to,

@@ -63,8 +63,9 @@ public:
   // ALTER TABLE); returns the number of rows changed.
   int execute(const QString &localSql);
 
-  // Between the transactions of a long run of writes: waits long enough for a process
-  // waiting to write to take the database. Outside a transaction only.
+  // Between the transactions of a long run of writes: waits long enough for the
+  // processes waiting to write to take the database in turn (as long as the last
+  // transaction held it, within bounds). Outside a transaction only.
   void letWaitingIn();
 
   // Copies rows of a table as new rows in one statement: those whose primary key begins

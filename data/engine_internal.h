@@ -6,6 +6,7 @@
 #include "data/engine.h"
 #include "data/local_sql.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <cstdint>
@@ -24,6 +25,8 @@ inline constexpr const char *DatabaseFileName = "faultbk.sqlite";
 // again meanwhile: often, so that a long writer's short pauses let it in.
 inline constexpr int BusyTimeoutMs = 10000;
 inline constexpr int BusyRetryMs = 5;
+// The longest pause letWaitingIn makes between the transactions of a long run of writes.
+inline constexpr qint64 MaxLetInMs = 100;
 // Makes the connection wait for a busy database as above.
 void WaitWhenBusy(sqlite3 *connection);
 // Page cache of a connection, in kilobytes.
@@ -235,6 +238,8 @@ public:
   void commit();
   void rollback();
   int transactionDepth() const { return transactionDepth_; }
+  // How long the last write transaction of this connection held the database.
+  qint64 lastWriteHeldMs() const { return lastWriteHeldMs_; }
   // Enlists a participant in the innermost open scope, unless it is enlisted already:
   // rolling that scope (or one around it) back rolls it back; committing the outermost
   // scope commits it. A participant that goes away delists itself.
@@ -280,6 +285,8 @@ private:
   Lookup schemaLookup_{*this};
   std::map<QString, Statement> statements_;
   int transactionDepth_ = 0;
+  QElapsedTimer writeHeld_;
+  qint64 lastWriteHeldMs_ = 0;
   std::vector<Enlisted> enlisted_;
   std::vector<std::function<void()>> releasesAtEnd_;
   void runReleasesAtEnd() noexcept;

@@ -1,7 +1,6 @@
 #include "structure/copy_cascade.h"
 
 #include "base/call_trace.h"
-#include "base/invariant.h"
 #include "base/ui_services.h"
 #include "app/settings.h"
 #include "data/data_access.h"
@@ -104,6 +103,12 @@ public:
   ProgramRows(const std::shared_ptr<db::Database> &database, const ProgramKey &program)
       : database_(database), key_{program.product, program.release, program.program, 0} {}
   void select(qint64 defect) { key_.defect = defect; }
+  // Reads the tables now rather than when first asked for.
+  void readAhead(const QStringList &tables) {
+    for (const QString &table : tables)
+      if (tables_.find(table) == tables_.end())
+        tables_.emplace(table, read(table));
+  }
   const DefectKey &key() const override { return key_; }
   void forEach(const QString &table, const std::function<void(const db::DataSet &)> &each) override {
     auto found = tables_.find(table);
@@ -243,10 +248,10 @@ public:
   }
 
   // The copy made for the next row of `defect` naming `stored`; nullopt when none was
-  // planned for it, the rows having changed since they were read.
+  // planned for it: a row another station added since they were read.
   std::optional<Copy> take(qint64 defect, const QString &stored) {
     QList<Copy> &copies = copies_[{defect, stored}];
-    if (!FB_CHECK(!copies.isEmpty()))
+    if (copies.isEmpty())
       return std::nullopt;
     const Copy copy = copies.takeFirst();
     if (copy.made)
@@ -418,12 +423,12 @@ auto RunUnit(const std::shared_ptr<db::Database> &database, const AttachmentStor
   }
 }
 
-// Copies of many defects, each whole, written in transactions of about BatchMs each:
-// few commits to wait for, and between them a pause for a waiting station to take the
-// database and write.
+// Copies of many defects, each whole, written in transactions of about BatchMs each,
+// and between them a pause as long (Database::letWaitingIn) for every waiting station to
+// take the database and write in turn.
 class CopyBatches {
 public:
-  static constexpr qint64 BatchMs = 750;
+  static constexpr qint64 BatchMs = 50;
 
   CopyBatches(const std::shared_ptr<db::Database> &database, const AttachmentStore &store)
       : database_(database), store_(store) {}
@@ -443,7 +448,7 @@ public:
     CopiedFiles files;
     plan(files.copies);
     if (files.copies.pending())
-      commitBeforeFiles();
+      pause();
     files.copies.make(store_);
     if (!transaction_) {
       transaction_.emplace(*database_);
@@ -469,6 +474,15 @@ public:
     }
   }
 
+  // Commits what the batch holds and lets waiting stations in: files are never copied,
+  // nor long reads made, while the batch's transaction is open.
+  void pause() {
+    if (!transaction_)
+      return;
+    finish();
+    database_->letWaitingIn();
+  }
+
   // Commits what the batch holds, removes the files it let go and shows its warnings.
   void finish() {
     if (transaction_) {
@@ -489,14 +503,6 @@ public:
   }
 
 private:
-  // Files are never copied while the batch's transaction is open.
-  void commitBeforeFiles() {
-    if (!transaction_)
-      return;
-    finish();
-    database_->letWaitingIn();
-  }
-
   void RemoveCreated() {
     for (const QString &created : created_)
       QFile::remove(created);
@@ -554,15 +560,22 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
   // Few enough defects that a run is a small part of a batch and a cancel is soon seen.
   constexpr qsizetype RunLength = 500;
   const auto noFiles = [](PreparedCopies &) {};
-  batches.copy(noFiles, [&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
-  if (!withDefects)
+  if (!withDefects) {
+    batches.copy(noFiles, [&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
     return true;
-  // Both programs are held whole, so the source's defects and the target's numbers
-  // stay as read here.
+  }
+  // Both programs are held whole, so the source's rows and the target's numbers stay as
+  // read here: read with no transaction of the copy open, so that other stations write
+  // meanwhile. A renumbering copy reads every table of a defect row by row; a run by
+  // statement only the attachments and groups.
+  batches.pause();
   DefectNumbersInUse known(database, {target.product, target.release, program});
   ProgramRows rows(database, {source.product, source.release, program});
-  TargetTables tables(database);
+  rows.readAhead(rules.renumber ? DefectRecordTables() + DefectRowTables()
+                                : QStringList{QStringLiteral("Attach"), QStringLiteral("Groups")});
   const QList<qint64> numbers = ProgramDefects(database, {source.product, source.release, program});
+  TargetTables tables(database);
+  batches.copy(noFiles, [&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
   if (rules.renumber) {
     // Each copy takes the next free number of its scope: one by one.
     for (const qint64 number : numbers) {

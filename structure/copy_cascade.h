@@ -7,8 +7,9 @@
 //     until the command ends (a defect's four records, or a whole program when all its
 //     defects go). A lock held elsewhere changes nothing and shows the engine's message.
 //  3. Writes: each defect family whole or not at all. One defect is one transaction; a
-//     program or release copy writes whole families in transactions of under a second
-//     with a pause between them, so another station waits well under 2 s. Copies that
+//     program or release copy reads its source first, with no transaction open, then
+//     writes whole families in short transactions with pauses as long between them, so
+//     that every other station writes in turn and waits well under half a second. Copies that
 //     keep their numbers go by statement, a run of them at a time, the target's
 //     defects of those numbers deleted whole first; renumbered ones one by one. An
 //     engine error rolls that run or defect back and stops the command; those before
