@@ -296,7 +296,7 @@ ResultCursor::ResultCursor(DatabaseImpl &impl, const PagedSelect &paged) {
     QString sql = paged.select;
     if (!last.empty())
       sql += (paged.hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + PastLastRow(paged, last);
-    sql += order + QStringLiteral(" LIMIT %1").arg(pageRows);  // -1: no limit
+    sql += order + QStringLiteral(" LIMIT %1").arg(pageRows);
     QElapsedTimer took;
     took.start();
     Statement page(impl.connection, sql);
@@ -311,14 +311,11 @@ ResultCursor::ResultCursor(DatabaseImpl &impl, const PagedSelect &paged) {
       if (++read == pageRows)
         last.keep(handle, visible, terms);
     }
-    if (pageRows < 0 || read < pageRows)
+    if (read < pageRows)
       break;
     page = Statement();  // its read ends before the next page
-    // A page that takes long whatever its size costs as much every time: the rest in one.
-    pageRows = took.elapsed() > 2 * PageTargetMs
-                   ? -1
-                   : int(std::clamp<qint64>(pageRows * PageTargetMs / std::max<qint64>(took.elapsed(), 1),
-                                            FirstPageRows, MaxPageRows));
+    pageRows = int(std::clamp<qint64>(pageRows * PageTargetMs / std::max<qint64>(took.elapsed(), 1), FirstPageRows,
+                                      MaxPageRows));
   }
   finishFields(fields, typed);
 }
