@@ -255,10 +255,7 @@ private:
       attach.open();
       attach.insert();
       try {
-        attach.setValue(QStringLiteral("Product"), key->product);
-        attach.setValue(QStringLiteral("Release"), key->release);
-        attach.setValue(QStringLiteral("Program"), key->program);
-        attach.setValue(QStringLiteral("Defect"), key->defect);
+        SetDefectKey(attach, *key);
         attach.setValue(QStringLiteral("FileName"), QStringLiteral("/home/pat/report-%1.log").arg(planted_));
         attach.setValue(QStringLiteral("StorageFile"), name);
         attach.post();

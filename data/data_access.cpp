@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "data/defect_key.h"
 #include "data/engine.h"
 #include "data/main_data_sets.h"
 #include "data/statements.h"
@@ -157,4 +158,11 @@ void RefreshCurrentDisplay(MainDataSets &sets, const DisplayedLists &shown) {
                              {product, release, program, defect.toLongLong()}, db::LocateExact);
   }
   Ui().processEvents();
+}
+
+void SetDefectKey(db::Table &table, const DefectKey &key) {
+  table.setValue(QStringLiteral("Product"), key.product);
+  table.setValue(QStringLiteral("Release"), key.release);
+  table.setValue(QStringLiteral("Program"), key.program);
+  table.setValue(QStringLiteral("Defect"), key.defect);
 }

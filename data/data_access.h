@@ -16,6 +16,10 @@ class Query;
 class Table;
 }  // namespace db
 struct MainDataSets;
+struct DefectKey;
+
+// Gives the record being inserted or edited in `table` the defect's four key values.
+void SetDefectKey(db::Table &table, const DefectKey &key);
 
 // Closes the query, gives it the statement and opens it again, under the hourglass.
 // Engine errors pass to the caller.

@@ -3,6 +3,7 @@
 #include "base/call_trace.h"
 #include "base/clock.h"
 #include "data/data_model.h"
+#include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
 
@@ -16,10 +17,7 @@ void WriteHistoryRecord(const HistoryWrite &write, const QString &field, const Q
   db::Table &t = write.defChgs;
   t.insert();
   try {
-    t.setValue(QStringLiteral("Product"), write.key.product);
-    t.setValue(QStringLiteral("Release"), write.key.release);
-    t.setValue(QStringLiteral("Program"), write.key.program);
-    t.setValue(QStringLiteral("Defect"), write.key.defect);
+    SetDefectKey(t, write.key);
     t.setValue(QStringLiteral("TransactionID"), write.transactionId);
     t.setValue(QStringLiteral("UpdateTime"), CurrentDateTime());
     t.setValue(QStringLiteral("FieldChanged"), field);

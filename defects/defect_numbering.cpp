@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "app/settings.h"
+#include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
 #include "defects/attachments.h"
@@ -154,10 +155,7 @@ NewDefectReservation ReserveNewDefect(const std::shared_ptr<db::Database> &datab
       if (GetNextDefect(database, numbering, product, release, program) == number) {
         defects.insert();
         try {
-          defects.setValue(QStringLiteral("Product"), reserved.key.product);
-          defects.setValue(QStringLiteral("Release"), reserved.key.release);
-          defects.setValue(QStringLiteral("Program"), reserved.key.program);
-          defects.setValue(QStringLiteral("Defect"), reserved.key.defect);
+          SetDefectKey(defects, reserved.key);
           defects.post();
         } catch (...) {
           defects.cancel();

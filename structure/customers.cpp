@@ -219,10 +219,7 @@ bool AddCustomerToDefect(const std::shared_ptr<db::Database> &database, const De
     return false;
   }
   links.insert();
-  links.setValue(QStringLiteral("Product"), defect.product);
-  links.setValue(QStringLiteral("Release"), defect.release);
-  links.setValue(QStringLiteral("Program"), defect.program);
-  links.setValue(QStringLiteral("Defect"), defect.defect);
+  SetDefectKey(links, defect);
   links.setValue(CustomerField, customer);
   try {
     links.post();

@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
 
@@ -174,10 +175,7 @@ int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QStri
           continue;
         }
         rows.insert();
-        rows.setValue(QStringLiteral("Product"), key.product);
-        rows.setValue(QStringLiteral("Release"), key.release);
-        rows.setValue(QStringLiteral("Program"), key.program);
-        rows.setValue(QStringLiteral("Defect"), key.defect);
+        SetDefectKey(rows, key);
         rows.setValue(NameField, group);
         try {
           rows.post();
