@@ -2,7 +2,7 @@
 
 #include "base/call_trace.h"
 #include "base/clock.h"
-#include "base/unique_fd.h"
+#include "base/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,43 +10,27 @@
 #include <QMutexLocker>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QMutex logMutex;
 QFile *logFile = nullptr;
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Opens the log for writing, emptied; when it cannot, says why. The starting folder may
 // be one that others can write: a link put under the log's name is not followed and
-// only a regular file is cut, so that nothing of the user's is cut or made elsewhere,
-// and the open does not wait on a FIFO.
-UniqueFd OpenEmptyLog(const QByteArray &name, QString &why) {
-  const QString removeIt = QStringLiteral(". Remove it and start again.");
-  struct stat status;
-  if (::lstat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    why = QLatin1String(S_ISLNK(status.st_mode) ? "it is a symbolic link" : "it is not a regular file") + removeIt;
+// only a regular file is cut, so that nothing of the user's is cut or made elsewhere.
+UniqueFd OpenEmptyLog(const QString &path, QString &why) {
+  RegularFile log = OpenRegularFile(path, O_WRONLY | O_CREAT, LinkRule::Refuse);
+  if (log.refused) {
+    why = log.why + QStringLiteral(". Remove it and start again.");
     return {};
   }
-  UniqueFd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd) {
-    why = errno == ELOOP ? QStringLiteral("it is a symbolic link") + removeIt : SystemError(errno);
-    return {};
-  }
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    why = QStringLiteral("it is not a regular file") + removeIt;
-    return {};
-  }
-  if (::ftruncate(fd.get(), 0) != 0) {
-    why = SystemError(errno);
-    return {};
-  }
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  if (log.fd && ::ftruncate(log.fd.get(), 0) != 0)
+    log = {UniqueFd(), SystemErrorText(errno)};
+  why = log.why;
+  return std::move(log.fd);
 }
 
 }  // namespace
@@ -58,7 +42,7 @@ bool OpenDebugLogFile(const QString &directory, QString *error) {
   logFile = nullptr;
   const QString path = QDir(directory).filePath(QString::fromLatin1(DebugLogFileName));
   QString why;
-  UniqueFd fd = OpenEmptyLog(QFile::encodeName(path), why);
+  UniqueFd fd = OpenEmptyLog(path, why);
   if (fd) {
     logFile = new QFile;
     if (logFile->open(fd.release(), QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle))

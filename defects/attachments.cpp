@@ -3,7 +3,7 @@
 #include "base/call_trace.h"
 #include "base/invariant.h"
 #include "base/ui_services.h"
-#include "base/unique_fd.h"
+#include "base/regular_file.h"
 #include "app/settings.h"
 #include "data/data_model.h"
 #include "data/dates.h"
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -58,10 +57,6 @@ constexpr int OpenedCode = 42;
 constexpr int FileNotFoundCode = 2;
 constexpr int NoProgramCode = 31;
 
-
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-
 // The file name's parts: before its first full stop, and from its last one on.
 struct NameParts {
   QString base;
@@ -91,53 +86,23 @@ QString ClaimUniqueName(const QString &file, const QString &directory, int limit
       throw AttachmentStoreError(QStringLiteral("No copy of ") + DoubleQuoted(file) +
                                  QStringLiteral(" could be stored in the attachment directory ") +
                                  DoubleQuoted(QDir::toNativeSeparators(folder.absolutePath())) + QStringLiteral(": ") +
-                                 SystemError(errno) +
+                                 SystemErrorText(errno) +
                                  QStringLiteral(". Check that the directory exists and that you may write to it."));
   }
   return {};
 }
 
-// How a copy's source is reached. A stored copy is named by a row that every user of
-// the data directory can write, so it is never reached through a symbolic link; a file
-// the user picks to attach may be one.
-enum class LinkRule { Follow, Refuse };
-
-// A copy's source open for reading, or why it is not.
-struct CopySource {
-  UniqueFd fd;
-  QString why;           // when not open: "it is a symbolic link"... or the system's reason
-  bool refused = false;  // not open because it is a kind of file the store never reads
-};
-
-// Opens a copy's source, which must be a regular file smaller than LargestFileSize.
-// Other kinds are not even opened where that can be seen beforehand (opening a device
-// can do something of its own); the open does not wait (a FIFO would hold the station
-// until someone wrote to it); and the checks are repeated on the descriptor, so that
-// what is checked is what is read.
-CopySource OpenCopySource(const QString &path, LinkRule links) {
-  TRACE_ROUTINE("attach", "OpenCopySource");
-  const auto refused = [](const char *why) { return CopySource{UniqueFd(), QLatin1String(why), true}; };
-  const auto failed = [](int error) { return CopySource{UniqueFd(), SystemError(error), false}; };
-  const QByteArray name = QFile::encodeName(path);
+// Opens a copy's source, which must be a regular file (OpenRegularFile) smaller than
+// LargestFileSize. A stored copy is named by a row that every user of the data directory
+// can write, so it is never reached through a symbolic link; a file the user picks to
+// attach may be one.
+RegularFile OpenRegularFile(const QString &path, LinkRule links) {
+  TRACE_ROUTINE("attach", "OpenRegularFile");
+  RegularFile source = OpenRegularFile(path, O_RDONLY, links);
   struct stat status;
-  const int seen = links == LinkRule::Refuse ? ::lstat(name.constData(), &status) : ::stat(name.constData(), &status);
-  if (seen == 0 && S_ISLNK(status.st_mode))
-    return refused("it is a symbolic link");
-  if (seen == 0 && !S_ISREG(status.st_mode))
-    return refused("it is not a regular file");
-  const int noFollow = links == LinkRule::Refuse ? O_NOFOLLOW : 0;
-  UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
-  if (!fd)
-    return errno == ELOOP && links == LinkRule::Refuse ? refused("it is a symbolic link") : failed(errno);
-  if (::fstat(fd.get(), &status) != 0)
-    return failed(errno);
-  if (!S_ISREG(status.st_mode))
-    return refused("it is not a regular file");
-  if (status.st_size > LargestFileSize)
-    return refused("it is 2 GB or larger");
-  // A regular file's reads wait for the disk as they always do.
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return CopySource{std::move(fd), QString(), false};
+  if (source.fd && ::fstat(source.fd.get(), &status) == 0 && status.st_size > LargestFileSize)
+    return {UniqueFd(), QStringLiteral("it is 2 GB or larger"), true};
+  return source;
 }
 
 // What a user is told about a stored file the store will not read.
@@ -157,7 +122,7 @@ bool CopyFileContents(int in, const QString &target, QString &reason) {
   // The name was just claimed; one put in its place meanwhile is not followed.
   const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0) {
-    reason = SystemError(errno);
+    reason = SystemErrorText(errno);
     return false;
   }
   bool done = false;
@@ -187,7 +152,7 @@ bool CopyFileContents(int in, const QString &target, QString &reason) {
     if (copied < 0 && errno == EINTR)
       continue;
     if (copied < 0) {
-      reason = SystemError(errno);
+      reason = SystemErrorText(errno);
       break;
     }
     if (copied == 0 && kernelCopy && written == 0) {
@@ -215,11 +180,11 @@ bool CopyFileContents(int in, const QString &target, QString &reason) {
   }
   // The row that names the copy is committed after this; the copy must be whole by then.
   if (done && ::fdatasync(out) != 0) {
-    reason = SystemError(errno);
+    reason = SystemErrorText(errno);
     done = false;
   }
   if (::close(out) != 0 && done) {
-    reason = SystemError(errno);
+    reason = SystemErrorText(errno);
     done = false;
   }
   return done;
@@ -327,7 +292,7 @@ bool CopyStorageFile(const QString &fileName, const QString &storageFile, const 
                      QString &copy) {
   TRACE_ROUTINE("attach", "CopyStorageFile");
   copy.clear();
-  const CopySource source = OpenCopySource(storageFile, LinkRule::Refuse);
+  const RegularFile source = OpenRegularFile(storageFile, LinkRule::Refuse);
   if (source.refused)
     throw StoredFileRefused(RefusedStorageFileText(storageFile, source.why));
   try {
@@ -402,7 +367,7 @@ AttachOutcome AttachFileToDefect(const std::shared_ptr<db::Database> &database, 
                     .arg(storageWidth));
       return AttachOutcome::Refused;
     }
-    const CopySource source = OpenCopySource(path, LinkRule::Follow);
+    const RegularFile source = OpenRegularFile(path, LinkRule::Follow);
     QString reason;
     if (!source.fd || !CopyFileContents(source.fd.get(), storage, reason)) {
       QFile::remove(storage);
@@ -590,7 +555,7 @@ bool StorageFileFound(const AttachmentEntry &entry) {
 
 bool SaveAttachmentAs(const AttachmentEntry &entry, const QString &target) {
   TRACE_ROUTINE("attach", "SaveAttachmentAs");
-  CopySource opened = OpenCopySource(entry.storageFile, LinkRule::Refuse);
+  RegularFile opened = OpenRegularFile(entry.storageFile, LinkRule::Refuse);
   if (opened.refused) {
     Ui().warn(RefusedStorageFileText(entry.storageFile, opened.why));
     return false;
@@ -624,7 +589,7 @@ QString DesktopOpenRefusal(const QString &path) {
   const QMimeDatabase types;
   QList<QMimeType> seen = types.mimeTypesForFileName(info.fileName());
   // Its content too, read as a copy reads it: a FIFO put in its place cannot hold the station.
-  CopySource source = OpenCopySource(path, LinkRule::Follow);
+  RegularFile source = OpenRegularFile(path, LinkRule::Follow);
   if (source.refused)
     return source.why;
   QFile content;
