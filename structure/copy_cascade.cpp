@@ -468,10 +468,8 @@ public:
     created_ << files.copies.taken();
     released_ << files.released;
     warnings_ << files.warnings;
-    if (started_.elapsed() >= BatchMs) {
-      finish();
-      database_->letWaitingIn();
-    }
+    if (started_.elapsed() >= BatchMs)
+      pause();
   }
 
   // Commits what the batch holds and lets waiting stations in: files are never copied,
@@ -557,8 +555,6 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
                         const DefectCopyRules &rules, CopyBatches &batches,
                         const std::function<bool(int)> &beforeDefects) {
   TRACE_ROUTINE("bugsubs", "CopyProgramWritten");
-  // Few enough defects that a run is a small part of a batch and a cancel is soon seen.
-  constexpr qsizetype RunLength = 500;
   const auto noFiles = [](PreparedCopies &) {};
   if (!withDefects) {
     batches.copy(noFiles, [&](CopiedFiles &) { CopyProgramRecord(database, source, target, program); });
@@ -587,8 +583,8 @@ bool CopyProgramWritten(const std::shared_ptr<db::Database> &database, const Rel
     }
     return true;
   }
-  for (qsizetype next = 0; next < numbers.size(); next += RunLength) {
-    const QList<qint64> run = numbers.mid(next, RunLength);
+  for (qsizetype next = 0; next < numbers.size(); next += DefectsPerRun) {
+    const QList<qint64> run = numbers.mid(next, DefectsPerRun);
     if (!beforeDefects(int(run.size())))
       return false;
     const auto planRun = [&](PreparedCopies &copies) {

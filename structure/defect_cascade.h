@@ -67,6 +67,11 @@ private:
   QSet<qint64> numbers_;
 };
 
+// How many defects a command over a whole program or release writes in one transaction
+// of its run: few enough that the transaction is short for other stations, and that a
+// cancel is soon seen.
+inline constexpr qsizetype DefectsPerRun = 500;
+
 // The numbers of the program's defects, in key order.
 QList<qint64> ProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program);
 

@@ -11,7 +11,6 @@
 #include "structure/defect_cascade.h"
 #include "structure/key_conditions.h"
 
-#include <QSet>
 
 #include <functional>
 
@@ -47,13 +46,11 @@ void DeleteCommitted(const std::shared_ptr<db::Database> &database, const std::f
 // Stopped anywhere, every defect is whole or gone, and deleting again goes on from there.
 void DeleteProgramDefects(const std::shared_ptr<db::Database> &database, const ProgramKey &program) {
   TRACE_ROUTINE("bugsubs", "DeleteProgramDefects");
-  // Few enough defects that a run's transaction is short for other stations.
-  constexpr qsizetype RunLength = 500;
   const QList<qint64> numbers = ProgramDefects(database, program);
-  for (qsizetype next = 0; next < numbers.size(); next += RunLength) {
+  for (qsizetype next = 0; next < numbers.size(); next += DefectsPerRun) {
     DeleteCommitted(database, [&] {
       return DeleteDefectsWhere(database, program.product, program.release,
-                                ProgramCondition(program) + DefectsAmong(numbers.mid(next, RunLength)));
+                                ProgramCondition(program) + DefectsAmong(numbers.mid(next, DefectsPerRun)));
     });
     database->letWaitingIn();
   }
@@ -125,12 +122,11 @@ bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString 
   return RunScopedDelete(
       database, [&](db::LockSet &locks) { locks.addRelease(product, release); },
       [&] {
-        QSet<QString> programs;
-        for (const DefectKey &defect :
-             DefectsOf(database, QStringLiteral("Defect"), product, release, ReleaseCondition(product, release)))
-          programs.insert(defect.program);
-        for (const QString &program : programs)
-          DeleteProgramDefects(database, {product, release, program});
+        db::Query programs(database, QStringLiteral("Select Distinct Program from Defect") +
+                                         ReleaseCondition(product, release));
+        programs.open();
+        for (; !programs.eof(); programs.next())
+          DeleteProgramDefects(database, {product, release, programs.asString(QStringLiteral("Program"))});
         DeleteCommitted(database, [&] {
           const QStringList storageFiles =
               DeleteDefectsWhere(database, product, release, ReleaseCondition(product, release));
@@ -149,8 +145,6 @@ bool DeleteRelease(const std::shared_ptr<db::Database> &database, const QString 
 
 QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const ProgramKey &from, const ProgramKey &to) {
   TRACE_ROUTINE("bugsubs", "MoveDetail");
-  // Few enough defects that a run's transaction is short for other stations.
-  constexpr qsizetype RunLength = 500;
   // Read under the caller's locks, in every table of a defect: a number with any row
   // there moves one by one, with its question, and its rows never join the moved defect.
   const DefectNumbersInUse numbersTaken(database, to);
@@ -172,7 +166,7 @@ QList<qint64> MoveDetail(const std::shared_ptr<db::Database> &database, const Pr
        DefectsOf(database, QStringLiteral("Defect"), from.product, from.release, ProgramCondition(from))) {
     if (!numbersTaken.has(defect.defect)) {
       run << defect.defect;
-      if (run.size() == RunLength)
+      if (run.size() == DefectsPerRun)
         moveRun();
       continue;
     }
