@@ -137,72 +137,91 @@ bool RemoveGroupMember(const std::shared_ptr<db::Database> &database, const QStr
   return false;
 }
 
+namespace {
+
+// What adding defects to a group wrote, for the messages after the transaction.
+struct GroupAdditionWritten {
+  enum class Refusal { None, GroupGone, AlreadyMember } refusal = Refusal::None;
+  int added = 0;
+  int members = 0;  // already in the group
+  std::optional<DefectKey> missing;
+};
+
+// The group rows of the addition, in one write transaction: what is looked up stays true
+// until the rows are written. Nothing is shown here, so that no station waits on a user.
+GroupAdditionWritten WriteGroupAddition(const std::shared_ptr<db::Database> &database, const QString &product,
+                                        const QString &release, const QString &group, const GroupAddition &addition) {
+  GroupAdditionWritten written;
+  db::Database::Transaction transaction(*database);
+  if (!GroupExists(database, product, release, group)) {
+    written.refusal = GroupAdditionWritten::Refusal::GroupGone;
+    return written;
+  }
+  db::Table rows(database, MemberTable);
+  rows.open();
+  const DefectKey &current = addition.current;
+  if (rows.findKey({current.product, current.release, current.program, current.defect, group})) {
+    written.refusal = GroupAdditionWritten::Refusal::AlreadyMember;
+    return written;
+  }
+  db::Table stored(database, QStringLiteral("Defect"));
+  stored.open();
+  const QList<DefectKey> defects = addition.marked.isEmpty() ? QList<DefectKey>{current} : addition.marked;
+  for (const DefectKey &key : defects) {
+    Q_ASSERT(key.product == product && key.release == release);
+    const bool unsaved = addition.currentUnsaved && key == current;
+    if (!unsaved && !stored.findKey({key.product, key.release, key.program, key.defect})) {
+      written.missing = key;
+      continue;
+    }
+    if (rows.findKey({key.product, key.release, key.program, key.defect, group})) {
+      ++written.members;
+      continue;
+    }
+    rows.insert();
+    SetDefectKey(rows, key);
+    rows.setValue(NameField, group);
+    try {
+      rows.post();
+    } catch (const db::EngineError &error) {
+      rows.cancel();
+      if (error.code() != db::ErrKeyViolation)
+        throw;
+      ++written.members;  // stored by someone else a moment ago: a member all the same
+      continue;
+    }
+    ++written.added;
+  }
+  transaction.commit();
+  return written;
+}
+
+}  // namespace
+
 int AddDefectsToGroup(const std::shared_ptr<db::Database> &database, const QString &product,
                       const QString &release, const QString &group, const GroupAddition &addition) {
   TRACE_ROUTINE("groupadd", "TGroupAddForm.AddDefectToGroup");
   const QString alreadyMember = QStringLiteral("The defect is already part of the selected group.");
-  int added = 0;
-  int members = 0;
-  std::optional<DefectKey> missing;
-  // What refused the addition, told once the transaction has ended.
-  std::function<void()> refusal;
-  {
-    // One write transaction: what is looked up stays true until the rows are written.
-    db::Database::Transaction transaction(*database);
-    db::Table rows(database, MemberTable);
-    rows.open();
-    const DefectKey &current = addition.current;
-    if (!GroupExists(database, product, release, group)) {
-      refusal = [group] {
-        Ui().warn(QStringLiteral("Group \"") + group +
-                  QStringLiteral("\" no longer exists: another user has deleted it. Choose another group."));
-      };
-    } else if (rows.findKey({current.product, current.release, current.program, current.defect, group})) {
-      refusal = [alreadyMember] { Ui().inform(alreadyMember); };
-    } else {
-      db::Table stored(database, QStringLiteral("Defect"));
-      stored.open();
-      const QList<DefectKey> defects = addition.marked.isEmpty() ? QList<DefectKey>{current} : addition.marked;
-      for (const DefectKey &key : defects) {
-        Q_ASSERT(key.product == product && key.release == release);
-        const bool unsaved = addition.currentUnsaved && key == current;
-        if (!unsaved && !stored.findKey({key.product, key.release, key.program, key.defect})) {
-          missing = key;
-          continue;
-        }
-        if (rows.findKey({key.product, key.release, key.program, key.defect, group})) {
-          ++members;
-          continue;
-        }
-        rows.insert();
-        SetDefectKey(rows, key);
-        rows.setValue(NameField, group);
-        try {
-          rows.post();
-        } catch (const db::EngineError &error) {
-          rows.cancel();
-          if (error.code() != db::ErrKeyViolation)
-            throw;
-          ++members;  // stored by someone else a moment ago: a member all the same
-          continue;
-        }
-        ++added;
-      }
-      transaction.commit();
-    }
-  }
-  if (refusal) {
-    refusal();
+  const GroupAdditionWritten written = WriteGroupAddition(database, product, release, group, addition);
+  switch (written.refusal) {
+  case GroupAdditionWritten::Refusal::GroupGone:
+    Ui().warn(QStringLiteral("Group \"") + group +
+              QStringLiteral("\" no longer exists: another user has deleted it. Choose another group."));
     return 0;
+  case GroupAdditionWritten::Refusal::AlreadyMember:
+    Ui().inform(alreadyMember);
+    return 0;
+  case GroupAdditionWritten::Refusal::None:
+    break;
   }
-  if (added == 0) {
-    if (members > 0)
+  if (written.added == 0) {
+    if (written.members > 0)
       Ui().inform(alreadyMember);
-    else if (missing)
-      Ui().warn(QStringLiteral("Defect \"") + QString::number(missing->defect) +
+    else if (written.missing)
+      Ui().warn(QStringLiteral("Defect \"") + QString::number(written.missing->defect) +
                 QStringLiteral("\" could not be found."));
   }
-  return added;
+  return written.added;
 }
 
 void AddMissingGroupHeaders(const std::shared_ptr<db::Database> &database, const DefectKey &defect) {
