@@ -137,9 +137,11 @@ public:
 
   // One record by the values of its primary key, in key order.
   void addRecord(const QString &tableOrFileName, const QVariantList &key);
-  // As addRecord, for a record that nobody holds, this process's own tables and lock
-  // sets included: false, leaving the set as it was, when anyone does. For clearing
-  // what a process that ended left behind.
+  // As addRecord, but false, leaving the set as it was, where addRecord fails with
+  // ErrRecordLocked: for a command that tries another record then.
+  bool tryAddRecord(const QString &tableOrFileName, const QVariantList &key);
+  // As tryAddRecord, and false too when this process's own tables or lock sets hold the
+  // record: for clearing what a process that ended left behind.
   bool addUnheldRecord(const QString &tableOrFileName, const QVariantList &key);
   // Every record of the release, the release record with them.
   void addRelease(const QString &product, const QString &release);

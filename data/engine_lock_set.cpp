@@ -85,11 +85,8 @@ void LockSet::addRecord(const QString &tableOrFileName, const QVariantList &key)
   held_.push_back({place.table, place.position, place.scopes});
 }
 
-bool LockSet::addUnheldRecord(const QString &tableOrFileName, const QVariantList &key) {
-  TRACE_ROUTINE("engine", "LockSet.addUnheldRecord");
-  const RecordPlace place = PlaceOf(database_, tableOrFileName, key);
-  if (database_.impl().locks.recordHeldHere(place.table, place.position))
-    return false;
+bool LockSet::tryAddRecord(const QString &tableOrFileName, const QVariantList &key) {
+  TRACE_ROUTINE("engine", "LockSet.tryAddRecord");
   try {
     addRecord(tableOrFileName, key);
   } catch (const EngineError &error) {
@@ -98,6 +95,12 @@ bool LockSet::addUnheldRecord(const QString &tableOrFileName, const QVariantList
     return false;
   }
   return true;
+}
+
+bool LockSet::addUnheldRecord(const QString &tableOrFileName, const QVariantList &key) {
+  TRACE_ROUTINE("engine", "LockSet.addUnheldRecord");
+  const RecordPlace place = PlaceOf(database_, tableOrFileName, key);
+  return !database_.impl().locks.recordHeldHere(place.table, place.position) && tryAddRecord(tableOrFileName, key);
 }
 
 void LockSet::addRelease(const QString &product, const QString &release) {

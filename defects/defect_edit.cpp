@@ -449,9 +449,7 @@ void DefectEdit::discard() {
     db::Database::Transaction transaction(*database_);
     // Groups, customers and attachments given to the defect before its first save go
     // with it, so that the number, handed out again, comes without them.
-    const QStringList storageFiles = DeleteAttachments(database_, key_);
-    for (const char *table : {"Groups", "CustDef"})
-      database_->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + DefectCondition(key_));
+    const QStringList storageFiles = DeleteRowsGivenBeforeSave(database_, key_);
     // Deleted while its lock is still held, so no other user takes it up meanwhile.
     db::Table &defect = *records_[0].handle;
     if (defect.state() == db::EditState::Edit)

@@ -26,6 +26,28 @@ qint64 NextNumberInRange(const std::shared_ptr<db::Database> &database, const De
   return number;
 }
 
+// Writes the reservation's Defect record when its number is still the next of the scope,
+// in one write transaction; false when another station took the number meanwhile.
+bool WriteReservation(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering,
+                      const QString &product, const QString &release, const QString &program,
+                      const DefectKey &reservation) {
+  db::Database::Transaction transaction(*database);
+  if (GetNextDefect(database, numbering, product, release, program) != reservation.defect)
+    return false;
+  db::Table defects(database, QStringLiteral("Defect"));
+  defects.open();
+  defects.insert();
+  try {
+    SetDefectKey(defects, reservation);
+    defects.post();
+  } catch (...) {
+    defects.cancel();
+    throw;
+  }
+  transaction.commit();
+  return true;
+}
+
 // Deletes the reservations of the scope that no process holds: Defect records with
 // nothing written in them yet and without their Origin, Workarnd and Correct records,
 // with the rows given to them before a first save that never came.
@@ -59,9 +81,8 @@ void ClearAbandonedReservations(const std::shared_ptr<db::Database> &database, c
   QStringList storageFiles;
   db::Database::Transaction transaction(*database);
   for (const DefectKey &key : abandoned) {
-    storageFiles << DeleteAttachments(database, key);
-    for (const char *table : {"Groups", "CustDef", "Defect"})
-      database->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + DefectCondition(key));
+    storageFiles << DeleteRowsGivenBeforeSave(database, key);
+    DiscardReservation(database, key);
   }
   transaction.commit();
   RemoveUnusedStorageFiles(database, AttachmentStoreOfRun().directory, storageFiles);
@@ -133,38 +154,15 @@ NewDefectReservation ReserveNewDefect(const std::shared_ptr<db::Database> &datab
                                       const QString &product, const QString &release, const QString &program) {
   TRACE_ROUTINE("bugdef", "ReserveNewDefect");
   ClearAbandonedReservations(database, numbering, product, release, program);
-  db::Table defects(database, QStringLiteral("Defect"));
-  defects.open();
   for (int attempt = 1;; ++attempt) {
     const qint64 number = NextNumberInRange(database, numbering, product, release, program);
     NewDefectReservation reserved{ReservationKey(numbering, product, release, program, number),
                                   std::make_unique<db::LockSet>(*database)};
     // Locked before it is written (locks are taken outside transactions), so that it is
     // never without its lock while this station runs.
-    bool locked = true;
-    try {
-      reserved.hold->addRecord(QStringLiteral("Defect"), KeyValues(reserved.key));
-    } catch (const db::EngineError &error) {
-      if (error.code() != db::ErrRecordLocked)
-        throw;
-      locked = false;
-    }
-    if (locked) {
-      db::Database::Transaction transaction(*database);
-      // Counted again in the transaction: another station may have taken the number.
-      if (GetNextDefect(database, numbering, product, release, program) == number) {
-        defects.insert();
-        try {
-          SetDefectKey(defects, reserved.key);
-          defects.post();
-        } catch (...) {
-          defects.cancel();
-          throw;
-        }
-        transaction.commit();
-        return reserved;
-      }
-    }
+    if (reserved.hold->tryAddRecord(QStringLiteral("Defect"), KeyValues(reserved.key)) &&
+        WriteReservation(database, numbering, product, release, program, reserved.key))
+      return reserved;
     if (attempt == MaxReservationAttempts)
       throw db::EngineError(db::ErrRecordLocked,
                             QStringLiteral("No new defect number could be reserved: other users are taking numbers "
@@ -172,6 +170,14 @@ NewDefectReservation ReserveNewDefect(const std::shared_ptr<db::Database> &datab
     // Another station is taking this number: let it finish before counting again.
     database->letWaitingIn();
   }
+}
+
+QStringList DeleteRowsGivenBeforeSave(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("bugdef", "DeleteRowsGivenBeforeSave");
+  const QStringList storageFiles = DeleteAttachments(database, key);
+  for (const char *table : {"Groups", "CustDef"})
+    database->execute(QStringLiteral("DELETE From ") + QLatin1String(table) + DefectCondition(key));
+  return storageFiles;
 }
 
 void DiscardReservation(const std::shared_ptr<db::Database> &database, const DefectKey &reservation) {

@@ -8,6 +8,7 @@
 #include "data/defect_key.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -70,6 +71,11 @@ struct NewDefectReservation {
 // have more than nine digits; other engine errors pass to the caller.
 NewDefectReservation ReserveNewDefect(const std::shared_ptr<db::Database> &database, const DefectNumbering &numbering,
                                       const QString &product, const QString &release, const QString &program);
+
+// Deletes the attachment, group and customer rows given to a new defect (under its own
+// key) before its first save, inside the caller's transaction, so that its number, handed
+// out again, comes without them. The stored files, for removal after the commit.
+QStringList DeleteRowsGivenBeforeSave(const std::shared_ptr<db::Database> &database, const DefectKey &key);
 
 // Gives a reservation's number back: deletes the Defect record under `reservation`
 // (ReserveNewDefect's key, with its empty parts), and nothing else.
