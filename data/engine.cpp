@@ -10,8 +10,6 @@
 #include "data/engine_internal.h"
 
 #include <QDir>
-
-#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 

@@ -45,7 +45,6 @@
 #include <QGuiApplication>
 #include <QFileInfo>
 
-
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -86,13 +85,6 @@ void SetUpDataDirectory(const std::optional<QString> &dataDirectory) {
   LoadPreferences(search);
 }
 
-// The user, logged in where the data directory requires it, its rights read without
-// taking the user lock.
-void SetUpUser(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given) {
-  TRACE_ROUTINE("faultbkcli", "SetUpUser");
-  SignInToolUser(database, DataDirectory(), ToolUserId(given), true);
-}
-
 // The user's own password changed, the old one being the proof of who asks.
 void ChangeOwnPassword(const std::shared_ptr<db::Database> &database, const std::optional<QString> &given,
                        const CliUiServices &ui) {
@@ -114,7 +106,8 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
     ChangeOwnPassword(database, invocation.userId, ui);
     return {};
   }
-  SetUpUser(database, invocation.userId);
+  // Logged in where the data directory requires it, the rights read without the user lock.
+  SignInToolUser(database, DataDirectory(), ToolUserId(invocation.userId), true);
   const QStringList &w = invocation.words;
   if (invocation.command == QLatin1String("report"))
     return ReportCommand(database, {w[0], w[1], w[2], invocation.program.value_or(QString()),
