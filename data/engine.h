@@ -274,6 +274,9 @@ public:
   // the record stays locked until the transaction ends; rolling it back puts the table
   // in browse on the record it stood on before its first post there.
   void post();
+  // Posts the record being inserted; false, the insert cancelled, when another record
+  // already has its key (ErrKeyViolation). Any other error cancels it and passes on.
+  bool postUnlessKeyTaken();
   void cancel();  // outside edit and insert: nothing to do
   // Deletes the current record (ErrRecordLocked when another holds it) and moves to
   // the next one, or the last when it was the last.

@@ -760,6 +760,19 @@ bool Table::findKey(const QVariantList &keyValues) { return cursor().findKey(key
 void Table::findNearest(const QVariantList &keyValues) { cursor().findNearest(keyValues); }
 void Table::insert() { cursor().insert(); }
 void Table::edit() { cursor().edit(); }
+bool Table::postUnlessKeyTaken() {
+  TRACE_ROUTINE("engine", "Table.postUnlessKeyTaken");
+  try {
+    post();
+  } catch (const EngineError &error) {
+    cancel();
+    if (error.code() != ErrKeyViolation)
+      throw;
+    return false;
+  }
+  return true;
+}
+
 void Table::post() { cursor().post(); }
 void Table::cancel() { cursor().cancel(); }
 void Table::deleteRecord() { cursor().deleteRecord(); }

@@ -13,13 +13,7 @@ void InsertUserLockRow(db::Table &userLock, const QString &userId) {
   TRACE_ROUTINE("userlock", "InsertUserLockRow");
   userLock.insert();
   userLock.setValue(UserIdField, userId);
-  try {
-    userLock.post();
-  } catch (const db::EngineError &error) {
-    userLock.cancel();
-    if (error.code() != db::ErrKeyViolation)
-      throw;
-  }
+  userLock.postUnlessKeyTaken();  // a row of its own already: the same
 }
 
 }  // namespace

@@ -221,12 +221,7 @@ bool AddCustomerToDefect(const std::shared_ptr<db::Database> &database, const De
   links.insert();
   SetDefectKey(links, defect);
   links.setValue(CustomerField, customer);
-  try {
-    links.post();
-  } catch (const db::EngineError &error) {
-    links.cancel();
-    if (error.code() != db::ErrKeyViolation)
-      throw;
+  if (!links.postUnlessKeyTaken()) {
     // Linked by another user a moment ago.
     Ui().inform(QStringLiteral("The customer has already reported this defect."));
     return false;

@@ -93,12 +93,7 @@ std::optional<QString> NewGroup(const std::shared_ptr<db::Database> &database, c
   headers.setValue(QStringLiteral("Product"), product);
   headers.setValue(QStringLiteral("Release"), release);
   headers.setValue(NameField, name);
-  try {
-    headers.post();
-  } catch (const db::EngineError &error) {
-    headers.cancel();
-    if (error.code() != db::ErrKeyViolation)
-      throw;
+  if (!headers.postUnlessKeyTaken()) {
     Ui().inform(QStringLiteral("That group already exists."));
     return std::nullopt;
   }
@@ -181,16 +176,10 @@ GroupAdditionWritten WriteGroupAddition(const std::shared_ptr<db::Database> &dat
     rows.insert();
     SetDefectKey(rows, key);
     rows.setValue(NameField, group);
-    try {
-      rows.post();
-    } catch (const db::EngineError &error) {
-      rows.cancel();
-      if (error.code() != db::ErrKeyViolation)
-        throw;
+    if (rows.postUnlessKeyTaken())
+      ++written.added;
+    else
       ++written.members;  // stored by someone else a moment ago: a member all the same
-      continue;
-    }
-    ++written.added;
   }
   transaction.commit();
   return written;
