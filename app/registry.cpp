@@ -628,5 +628,5 @@ void CopyRegistryTree(RegistryStore &from, const QString &fromPath, RegistryStor
 
 void RegMoveValue(const QString &name, const QString &fromKey, const QString &toKey) {
   TRACE_ROUTINE("registry", "RegMoveValue");
-  LocalMachineRegistry().moveValue(fromKey, name, toKey, name);
+  CurrentUserRegistry().moveValue(fromKey, name, toKey, name);
 }

@@ -144,6 +144,6 @@ RegistryStore &LocalMachineRegistry();
 // are replaced. The source stays as it is. Written as one change.
 void CopyRegistryTree(RegistryStore &from, const QString &fromPath, RegistryStore &to, const QString &toPath);
 
-// Moves a value from one key of the machine's store to another, keeping its name and
-// type; a value that does not exist is skipped.
+// Moves a value from one key of the current user's store to another (the store the
+// program reads), keeping its name and type; a value that does not exist is skipped.
 void RegMoveValue(const QString &name, const QString &fromKey, const QString &toKey);

@@ -6,7 +6,6 @@
 #include "app/ini_file.h"
 #include "app/registry.h"
 #include "app/settings_error.h"
-#include "app/startup.h"
 
 #include <QDir>
 
@@ -69,7 +68,7 @@ const RegistryKey *keyOf(const std::optional<RegistryKey> &key) {
   return key ? &*key : nullptr;
 }
 
-void readRegistry(Preferences &p, const DatabaseSearch &search) {
+void readRegistry(Preferences &p) {
   const OpenKeys keys;
   readInto(keyOf(keys.display), reg::FitGridWidth, p.fitGridWidth);
 
@@ -85,12 +84,9 @@ void readRegistry(Preferences &p, const DatabaseSearch &search) {
   readInto(general, reg::ProgramColor, p.programColor);
   readInto(general, reg::DefectColor, p.defectColor);
 
-  if (const RegistryKey *database = keyOf(keys.database); database && database->valueExists(reg::DatabaseLocation.name)) {
-    p.databaseLocation = database->readString(reg::DatabaseLocation.name);
-    const QString located = LocateDatabase(search);
-    if (!located.isEmpty())
-      dataDirectory = located;
-  }
+  // Read, never followed: start-up located the data directory with it, and a location
+  // changed since applies at the next start, not under this run's open tables.
+  readInto(keyOf(keys.database), reg::DatabaseLocation, p.databaseLocation);
 
   const RegistryKey *messaging = keyOf(keys.messaging);
   readInto(messaging, reg::MAPIServices, p.mapiServices);
@@ -294,10 +290,6 @@ void SetDataDirectory(const QString &directory) {
 }
 
 void LoadPreferences() {
-  LoadPreferences(DatabaseSearch::forThisProcess());
-}
-
-void LoadPreferences(const DatabaseSearch &search) {
   TRACE_ROUTINE("settings", "LoadPreferences");
   // Without it the shared options would be looked for in the current directory and the
   // attachment directory would become "/Attach".
@@ -307,7 +299,7 @@ void LoadPreferences(const DatabaseSearch &search) {
   DebugLog(QStringLiteral("Checking Faultbook Registry entries."));
   if (ProductKeyExists()) {
     DebugLog(QStringLiteral("Faultbook key exists -- reading preferences."));
-    readRegistry(loaded, search);
+    readRegistry(loaded);
     DebugLog(QStringLiteral("Done reading preferences."));
   }
   DebugLog(QStringLiteral("Opening global settings INI file."));

@@ -9,7 +9,6 @@
 #include <optional>
 
 class RegistryKey;
-struct DatabaseSearch;
 
 // The product key in the current user's registry.
 inline constexpr char ProductKey[] = "\\Software\\Larkspur, Inc.\\Faultbook";
@@ -261,13 +260,11 @@ QString DataDirectory();
 void SetDataDirectory(const QString &directory);
 
 // Fills the process-wide preferences from the current user's store and the data
-// directory's FAULTBK.INI. When a "Database Location" is stored, the data directory
-// is located again (LocateDatabase) and moves there; a location that comes back empty
-// leaves it where it is. SettingsError when a store cannot be read; std::logic_error
-// when no data directory has been set. The location is looked for as this process's
-// start-up looks for it, or as `search` says (a tool's own -dbpath).
+// directory's FAULTBK.INI. The stored "Database Location" is read but never moves the
+// data directory of a run: start-up located it, and a changed one applies at the next
+// start. SettingsError when a store cannot be read; std::logic_error when no data
+// directory has been set.
 void LoadPreferences();
-void LoadPreferences(const DatabaseSearch &search);
 
 // The part of LoadPreferences that reads FAULTBK.INI: the shared options of the data
 // directory into `into`, blank directories replaced by their defaults.

@@ -62,6 +62,15 @@ void ConfigureBDESettings(const QString &dataDirectory);
 // tree to the user's store when the user has none.
 void MoveRegistryTree();
 
+// Values an older version kept directly under the product key move into the keys they
+// belong to now; a "Notify Defect Status ChangedData" of a still older one gives way to
+// "Notify Defect Status Changed" or takes its name.
+void MoveRegistryValuesIntoCategories();
+
+// The product the station worked in last, where it stands now or, before the values
+// moved into their keys, directly under the product key; empty when neither holds one.
+QString StationLastProduct();
+
 // The default contents of a new release's lists.
 struct DefaultCustomLists {
   QStringList productStatus;

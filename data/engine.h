@@ -84,6 +84,8 @@ public:
   QList<FieldDef> fieldDefs(const QString &tableOrFileName) const;
 
   void createTable(const TableDef &definition);
+  // Adds a secondary index to an existing table.
+  void addIndex(const QString &tableOrFileName, const IndexDef &index);
   // Restructures one field in place, keeping the data, in one transaction: the
   // non-empty parts of the change replace those of the field. Values that do not fit
   // the new field (a text longer than a narrowed width) refuse the change as a whole.

@@ -23,6 +23,10 @@ QString EngineErrorText(int code) {
   case ErrNotEditing: return QStringLiteral("The data set is not in edit or insert mode.");
   case ErrNoCurrentRecord: return QStringLiteral("No current record.");
   case ErrBusy: return QStringLiteral("The database is busy; try again in a moment.");
+  case ErrUpgradeWhileInUse:
+    return QStringLiteral("The data files were made by an older version of Faultbook and must be brought up to "
+                          "date, but Faultbook is running on another station. Close Faultbook on every station, "
+                          "then start it again here.");
   case ErrReadOnly: return QStringLiteral("The table is open read-only.");
   case ErrKeyViolation: return QStringLiteral("Key violation.");
   case ErrRecordLocked: return QStringLiteral("Record locked by another user.");

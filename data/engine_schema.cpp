@@ -64,20 +64,21 @@ QString createTableSql(const QString &sqlName, const TableDef &definition) {
   return QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(sqlName), parts.join(QLatin1String(", ")));
 }
 
+QString createIndexSql(const TableDef &definition, const IndexDef &index) {
+  QStringList columns;
+  for (const auto &field : index.fields)
+    columns << QuoteIdentifier(definition.field(field)->name);
+  return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+      .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QuoteIdentifier(indexSqlName(definition.name, index.name)),
+           QuoteIdentifier(definition.name), columns.join(QLatin1String(", ")));
+}
+
 // The indexes and triggers of a table, made once the table has its final name.
 QStringList tableExtrasSql(const TableDef &definition) {
   QStringList statements;
-  for (const auto &index : definition.indexes) {
-    if (index.primary)
-      continue;
-    QStringList columns;
-    for (const auto &field : index.fields)
-      columns << QuoteIdentifier(definition.field(field)->name);
-    statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                           QuoteIdentifier(indexSqlName(definition.name, index.name)),
-                           QuoteIdentifier(definition.name), columns.join(QLatin1String(", ")));
-  }
+  for (const auto &index : definition.indexes)
+    if (!index.primary)
+      statements << createIndexSql(definition, index);
   for (const auto &field : definition.fields) {
     if (field.type != FieldType::AutoInc)
       continue;
@@ -206,6 +207,16 @@ void Database::createTable(const TableDef &definition) {
   for (const auto &sql : tableExtrasSql(definition))
     impl_->exec(sql);
   transaction.commit();
+}
+
+void Database::addIndex(const QString &tableOrFileName, const IndexDef &index) {
+  TRACE_ROUTINE("engine", "Database.addIndex");
+  TableDef definition = impl_->requireTableDef(tableOrFileName);
+  if (index.primary)
+    throw EngineError(ErrGeneral, QStringLiteral("Table \"%1\" has its primary index.").arg(definition.name));
+  definition.indexes = {index};
+  checkDefinition(definition);
+  impl_->exec(createIndexSql(definition, index));
 }
 
 void Database::changeField(const QString &tableOrFileName, const QString &fieldName, const FieldChange &change) {

@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "data/engine.h"
+#include "data/statements.h"
 
 #include <utility>
 
@@ -61,4 +62,22 @@ ReleaseLists ReadReleaseLists(const std::shared_ptr<db::Database> &database, con
   if (!releases.findKey({product, release}))
     return {};
   return ReadReleaseLists(releases);
+}
+
+void PopulateSevOrderTable(const std::shared_ptr<db::Database> &database, const QString &product,
+                           const QString &release, const QStringList &severities) {
+  TRACE_ROUTINE("releaselists", "PopulateSevOrderTable");
+  database->execute(QStringLiteral("DELETE From SevOrder WHERE  (Product = '") + FixQuote(product) +
+                    QStringLiteral("')") + QStringLiteral(" and (Release = '") + FixQuote(release) +
+                    QStringLiteral("')"));
+  db::Table sevOrder(database, QStringLiteral("sevorder.db"));
+  sevOrder.open();
+  for (int i = 0; i < severities.size(); ++i) {
+    sevOrder.insert();
+    sevOrder.setValue(QStringLiteral("Product"), product);
+    sevOrder.setValue(QStringLiteral("Release"), release);
+    sevOrder.setValue(QStringLiteral("Severity"), severities[i]);
+    sevOrder.setValue(QStringLiteral("SevSort"), i + 1);
+    sevOrder.post();
+  }
 }

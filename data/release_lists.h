@@ -41,3 +41,8 @@ void WriteReleaseLists(db::Table &release, const ReleaseLists &lists);
 // The lists of release (product, release); empty lists when there is no such release.
 ReleaseLists ReadReleaseLists(const std::shared_ptr<db::Database> &database, const QString &product,
                               const QString &release);
+
+// Replaces the release's SevOrder rows by one row per severity, numbered from 1 in
+// list order.
+void PopulateSevOrderTable(const std::shared_ptr<db::Database> &database, const QString &product,
+                           const QString &release, const QStringList &severities);

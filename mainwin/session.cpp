@@ -8,6 +8,7 @@
 #include "data/data_access.h"
 #include "data/engine_errors.h"
 #include "data/statements.h"
+#include "reports/data_directory_upgrade.h"
 
 #include <QDir>
 
@@ -31,6 +32,23 @@ Session::~Session() {
 
 void Session::Start(const LoginPrompt &login) {
   ConfigureBDESettings(dataDirectory_);
+  std::shared_ptr<db::Database> database;
+  try {
+    database = db::Database::open(dataDirectory_);
+  } catch (const db::EngineError &error) {
+    Ui().error(QStringLiteral("An error occurred while opening the Faultbook data files:\r\n\r\n") + error.text());
+    SetStartupFailed();
+    return;
+  }
+  try {
+    UpgradeDataDirectory(database);
+  } catch (const db::EngineError &error) {
+    Ui().error(QStringLiteral("An error occurred while checking for database changes.\r\n") + error.text());
+    SetStartupFailed();
+    return;
+  }
+
+  // Read after the upgrade, which may have moved the station's values into their keys.
   lastRun_ = ReadRegistryEntries();
   if (!lastRun_.userId.isEmpty())
     SetCurrentUserId(lastRun_.userId);
@@ -39,14 +57,10 @@ void Session::Start(const LoginPrompt &login) {
   if (lastRun_.lastProgramSortField)
     programSort_ = {*lastRun_.lastProgramSortField, lastRun_.lastProgramSortAsc.value_or(true)};
   LoadPreferences();
-  // A stored database location may have moved the data directory.
-  if (!DataDirectory().isEmpty())
-    dataDirectory_ = QDir(DataDirectory()).absolutePath();
   QDir().mkpath(Prefs().attachmentLocation);
   QDir::setCurrent(dataDirectory_);
 
   try {
-    std::shared_ptr<db::Database> database = db::Database::open(dataDirectory_);
     tablesOpen_ = true;  // closing copes with data sets that never opened
     OpenAllTables(sets_, database);
     // A stored column sort the lists no longer have is forgotten, so they still open.

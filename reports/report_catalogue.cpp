@@ -4,6 +4,7 @@
 #include "data/engine.h"
 #include "data/engine_errors.h"
 #include "data/release_lists.h"
+#include "data/statements.h"
 #include "reports/report_options.h"
 
 #include <algorithm>
@@ -184,4 +185,11 @@ void CreateReports(const std::shared_ptr<db::Database> &database, const QString 
   db::Database::Transaction transaction(*database);
   for (int code : order) AddReport(database, product, release, *FindBuiltInReport(code));
   transaction.commit();
+}
+
+void UpdateReportDescriptions(const std::shared_ptr<db::Database> &database) {
+  TRACE_ROUTINE("reports", "UpdateReportDescriptions");
+  for (const BuiltInReport &report : BuiltInReports())
+    database->execute(QStringLiteral("UPDATE \"Reports\" SET Description = '") + FixQuote(report.description) +
+                      QStringLiteral("' Where  ReportToPrint = ") + QString::number(report.code));
 }

@@ -42,3 +42,7 @@ void AddReport(const std::shared_ptr<db::Database> &database, const QString &pro
                const BuiltInReport &report);
 // Adds every missing built-in entry of the release, in one transaction.
 void CreateReports(const std::shared_ptr<db::Database> &database, const QString &product, const QString &release);
+
+// Rewrites the description of every entry of a built-in report (codes 10 to 27, entries
+// saved under other names included) with the standard one.
+void UpdateReportDescriptions(const std::shared_ptr<db::Database> &database);

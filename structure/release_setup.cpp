@@ -189,24 +189,6 @@ QString ReleaseStatusChangedText(bool kept) {
                          : QStringLiteral("Please select the proper status for this release from the new list."));
 }
 
-void PopulateSevOrderTable(const std::shared_ptr<db::Database> &database, const QString &product,
-                           const QString &release, const QStringList &severities) {
-  TRACE_ROUTINE("releaseform", "PopulateSevOrderTable");
-  database->execute(QStringLiteral("DELETE From SevOrder WHERE  (Product = '") + FixQuote(product) +
-                    QStringLiteral("')") + QStringLiteral(" and (Release = '") + FixQuote(release) +
-                    QStringLiteral("')"));
-  db::Table sevOrder(database, QStringLiteral("sevorder.db"));
-  sevOrder.open();
-  for (int i = 0; i < severities.size(); ++i) {
-    sevOrder.insert();
-    sevOrder.setValue(ProductField, product);
-    sevOrder.setValue(ReleaseField, release);
-    sevOrder.setValue(QStringLiteral("Severity"), severities[i]);
-    sevOrder.setValue(QStringLiteral("SevSort"), i + 1);
-    sevOrder.post();
-  }
-}
-
 QStringList AccessibleProducts(const std::shared_ptr<db::Database> &database) {
   TRACE_ROUTINE("releaseform", "AccessibleProducts");
   db::Query products(database, QStringLiteral("Select Distinct Product From Release Order by Product"));

@@ -80,11 +80,6 @@ ReleaseStatusChoice ChooseReleaseStatus(const QString &status, const QStringList
 // The information message telling the user the status box was refilled.
 QString ReleaseStatusChangedText(bool kept);
 
-// Replaces the release's SevOrder rows by one row per severity, numbered from 1 in
-// list order.
-void PopulateSevOrderTable(const std::shared_ptr<db::Database> &database, const QString &product,
-                           const QString &release, const QStringList &severities);
-
 // The products whose releases the user may see, in name order.
 QStringList AccessibleProducts(const std::shared_ptr<db::Database> &database);
 

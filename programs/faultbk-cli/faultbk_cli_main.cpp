@@ -40,6 +40,7 @@
 #include "security/password_change.h"
 #include "security/tool_user.h"
 #include "security/user_rights.h"
+#include "reports/data_directory_upgrade.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -82,7 +83,6 @@ void SetUpDataDirectory(const std::optional<QString> &dataDirectory) {
   if (!db::Database::isDataDirectory(directory))
     throw CommandRefused(QStringLiteral("There is no Faultbook database in \"") + directory + QStringLiteral("\"."));
   SetDataDirectory(QFileInfo(directory).absoluteFilePath());
-  LoadPreferences(search);
 }
 
 // The user's own password changed, the old one being the proof of who asks.
@@ -102,6 +102,8 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "Run");
   SetUpDataDirectory(invocation.dataDirectory);
   const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
+  UpgradeDataDirectory(database);
+  LoadPreferences();
   if (invocation.command == QLatin1String("passwd")) {
     ChangeOwnPassword(database, invocation.userId, ui);
     return {};

@@ -3,6 +3,7 @@
 //   faultbk-sql [--user ID] [-c STATEMENT]... DIR   runs each statement in order; without
 //                                                   -c, the statements on standard input,
 //                                                   each ended by ;
+// The directory is first brought up to date as the program does at start.
 // The statements reach every table, the users' rights among them: they run only for a
 // user holding the Security right, signed in where the directory requires a login
 // (FAULTBK_PASSWORD, or asked on the terminal). A directory no user is set up in yet has
@@ -17,6 +18,7 @@
 #include "app/data_directory.h"
 #include "app/settings_error.h"
 #include "data/engine.h"
+#include "reports/data_directory_upgrade.h"
 #include "security/command_refused.h"
 #include "security/tool_user.h"
 #include "security/user_rights.h"
@@ -169,6 +171,7 @@ int main(int argc, char **argv) {
   QTextStream out(stdout);
   try {
     const auto database = db::Database::open(directory);
+    UpgradeDataDirectory(database);
     CheckAdministrator(database, directory, user, statements.isEmpty());
     if (statements.isEmpty()) {
       QTextStream in(stdin);

@@ -136,13 +136,14 @@ TEST_F(RegistryTest, MoveValueKeepsTypeAndSkipsMissingValues) {
   EXPECT_EQ(messaging.readInteger("Notify Defect Status Changed"), 0);
 }
 
-TEST_F(RegistryTest, RegMoveValueWorksOnTheMachineStore) {
-  LocalMachineRegistry().openKey(ProductKey, true)->writeString("Database Location", "/srv/faultbook");
+TEST_F(RegistryTest, RegMoveValueWorksOnTheUsersStore) {
+  CurrentUserRegistry().openKey(ProductKey, true)->writeString("Database Location", "/srv/faultbook");
   RegMoveValue("Database Location", ProductKey, QString(ProductKey) + "\\Database");
-  RegistryStore reread(machineStoreFile());
+  RegistryStore reread(userStoreFile());
   EXPECT_EQ(reread.openKey(QString(ProductKey) + "\\Database", false)->readString("Database Location"),
             "/srv/faultbook");
-  EXPECT_FALSE(CurrentUserRegistry().keyExists(ProductKey));
+  EXPECT_FALSE(reread.openKey(ProductKey, false)->valueExists("Database Location"));
+  EXPECT_FALSE(LocalMachineRegistry().keyExists(ProductKey));
 }
 
 TEST_F(RegistryTest, CopyTreeCopiesEveryKeyAndLeavesTheSource) {

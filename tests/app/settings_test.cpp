@@ -438,32 +438,23 @@ TEST_F(SettingsTest, ClosingWithoutASortDeletesBothSortValues) {
 
 namespace {
 
-TEST_F(SettingsTest, AStoredDatabaseLocationMovesTheDataDirectoryThere) {
+TEST_F(SettingsTest, AStoredDatabaseLocationIsReadButLeavesThisRunsDirectoryAndPathsAlone) {
+  // As after the preferences window stored another location: it applies at the next start.
   const QString stored = root.filePath("stored");
   CreateDataDirectory(stored);
   IniFile options(stored + "/FAULTBK.INI");
   options.writeBool("Options", "LogDefectChanges", true);
   options.save();
+  writeBytes(iniFile(), "[Options]\nRequire Login=1\n");
   WriteSetting(reg::DatabaseLocation, stored);
 
   LoadPreferences();
-  EXPECT_EQ(DataDirectory(), stored);
-  EXPECT_EQ(Prefs().databaseLocation, stored);
-  EXPECT_TRUE(Prefs().logDefectChanges);  // the shared options of the directory moved to
-  EXPECT_EQ(Prefs().attachmentLocation, stored + "/Attach");
-}
-
-TEST_F(SettingsTest, AStoredLocationTheUserGivesUpOnLeavesTheDataDirectoryWhereItWas) {
-  writeBytes(iniFile(), "[Options]\nRequire Login=1\n");
-  WriteSetting(reg::DatabaseLocation, root.filePath("gone"));
-  ScriptedUiServices ui;
-  UiServicesInstaller installed(ui);
-  ui.queueDialogResult(QString());  // no other directory either
-
-  LoadPreferences();
-  SetStartupFailed(false);
   EXPECT_EQ(DataDirectory(), dataDir());
-  EXPECT_TRUE(Prefs().requireLogin);  // not the options of "/FAULTBK.INI"
+  EXPECT_EQ(Prefs().databaseLocation, stored);
+  EXPECT_TRUE(Prefs().requireLogin);        // this run's FAULTBK.INI
+  EXPECT_FALSE(Prefs().logDefectChanges);   // not the stored directory's
+  EXPECT_EQ(Prefs().attachmentLocation, dataDir() + "/Attach");
+  EXPECT_EQ(Prefs().customReports, dataDir() + "/Report");
 }
 
 }  // namespace

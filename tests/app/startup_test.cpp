@@ -330,3 +330,35 @@ TEST_F(StartupTest, MoveRegistryTreeCopiesTheMachineTreeOnlyWhenTheUserHasNone) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupTest, OldValuesMoveIntoTheirKeysAndTheOlderNotifyNameGivesWay) {
+  RegistryKey product = *CurrentUserRegistry().openKey(ProductKey, true);
+  product.writeString("Last Product", "Widgets");
+  product.writeInteger("Split Pos", 120);
+  product.writeInteger("Tool Program 4", 7);  // an integer stays an integer
+  product.writeInteger("Notify Defect Status ChangedData", 0);
+  product.writeInteger("Notify Defect Status Changed", 1);
+  product.writeString("Unknown Value", "stays");
+  RegistryKey messaging = *OpenProductKey(regkey::Messaging, true);
+  messaging.writeInteger("Notify Defect Status ChangedData", 0);  // alone: takes the current name
+
+  EXPECT_EQ(StationLastProduct(), "Widgets");
+  MoveRegistryValuesIntoCategories();
+
+  EXPECT_EQ(product.valueNames(), QStringList{"Unknown Value"});
+  EXPECT_EQ(OpenProductKey(regkey::Display, false)->readString("Last Product"), "Widgets");
+  EXPECT_EQ(OpenProductKey(regkey::Display, false)->readInteger("Split Pos"), 120);
+  EXPECT_EQ(OpenProductKey(regkey::Tools, false)->value("Tool Program 4"), RegistryValue(7));
+  EXPECT_EQ(messaging.valueNames(), QStringList{"Notify Defect Status Changed"});
+  EXPECT_EQ(messaging.readInteger("Notify Defect Status Changed"), 1);  // the newer name's own value
+  EXPECT_EQ(StationLastProduct(), "Widgets");
+
+  // A current store: nothing to move, nothing changes.
+  const QByteArray before = ReadText(CurrentUserRegistry().filePath()).toUtf8();
+  MoveRegistryValuesIntoCategories();
+  EXPECT_EQ(ReadText(CurrentUserRegistry().filePath()).toUtf8(), before);
+}
+
+}  // namespace

@@ -3,12 +3,15 @@
 
 #include "security/passwords.h"
 #include "security/user_rights.h"
+#include "tests/support/oldest_layout.h"
+#include "tests/support/private_settings_stores.h"
 #include "tests/support/tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -29,6 +32,7 @@ protected:
   QString directory() const { return QDir(folder.path()).filePath(QStringLiteral("data")); }
 
   QTemporaryDir folder;
+  PrivateSettingsStores stores{folder.filePath(QStringLiteral("settings"))};
 };
 
 TEST_F(FaultbkSqlTest, CreateMakesADataDirectoryWithItsOptionsFile) {
@@ -124,6 +128,30 @@ TEST_F(FaultbkSqlTest, StatementsRunOnlyForASignedInUserHoldingTheSecurityRight)
       EXPECT_EQ(run.out, "");
     }
   }
+}
+
+TEST(FaultbkSqlUpgradeTest, TwoToolsStartingTogetherOnAnOldDirectoryUpgradeItOnce) {
+  QTemporaryDir folder;
+  PrivateSettingsStores stores(folder.filePath(QStringLiteral("settings")));
+  const QString directory = folder.filePath(QStringLiteral("data"));
+  QDir().mkpath(directory);
+  CreateOldestLayoutDirectory(directory);
+
+  const QStringList arguments{"--user", "admin", "-c", "Select UserID, Rights From UserSec Order by UserID", directory};
+  QProcess first;
+  QProcess second;
+  first.start(QStringLiteral(FAULTBK_SQL), arguments);
+  second.start(QStringLiteral(FAULTBK_SQL), arguments);
+  const ToolRun firstRun = Finished(first);
+  const ToolRun secondRun = Finished(second);
+  ASSERT_EQ(firstRun.status, 0) << firstRun.err.toStdString();
+  ASSERT_EQ(secondRun.status, 0) << secondRun.err.toStdString();
+  const QString converted = QStringLiteral("UserID\tRights\n") + "admin\t" + QString(64, '1') + QString(64, '0') + "\n" +
+                            "tester\t" + QString(6, '0') + QString(50, '1') + QString(5, '0') + QString(3, '1') +
+                            QString(64, '0') + "\n" + "viewer\t" + QString(61, '0') + QString(3, '1') +
+                            QString(64, '0') + "\n";
+  EXPECT_EQ(firstRun.out, converted);
+  EXPECT_EQ(secondRun.out, converted);
 }
 
 }  // namespace
