@@ -4,12 +4,14 @@
 #include "base/call_trace.h"
 #include "app/damaged_settings.h"
 #include "app/settings_error.h"
+#include "base/regular_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
 #include <limits>
+#include <fcntl.h>
 #include <optional>
 
 namespace {
@@ -268,6 +270,16 @@ void IniFile::apply(QStringList &lines, const Write &write) {
 
 void IniFile::save() {
   TRACE_ROUTINE("ini_file", "IniFile.Save");
+  // Stations save one at a time, each into the file as the one before left it.
+  const QString lockPath = path_ + QStringLiteral(".lock");
+  const RegularFile lock = OpenRegularFile(lockPath, O_RDWR | O_CREAT, LinkRule::Refuse);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (!lock.fd || ::fcntl(lock.fd.get(), F_OFD_SETLKW, &whole) != 0)
+    throw SettingsError(QStringLiteral("The options file \"%1\" could not be locked for writing (%2). Check that you "
+                                       "may write in its folder.")
+                            .arg(QDir::toNativeSeparators(path_), lock.fd ? SystemErrorText(errno) : lock.why));
   const std::vector<Write> writes = writes_;
   load();
   for (const Write &write : writes)

@@ -122,7 +122,6 @@ void readRegistry(Preferences &p) {
   readInto(remote, reg::FTPHost, p.ftpHost);
   readInto(remote, reg::FTPPort, p.ftpPort);
   readInto(remote, reg::FTPUserID, p.ftpUserID);
-  readInto(remote, reg::FTPPassword, p.ftpPassword);
   readInto(remote, reg::FTPProxy, p.ftpProxy);
   readInto(remote, reg::FTPProxyPort, p.ftpProxyPort);
   readInto(remote, reg::FTPDirectory, p.ftpDirectory);
@@ -307,7 +306,7 @@ void LoadPreferences() {
   preferences = loaded;
 }
 
-void SavePreferences(const Preferences &p) {
+void SavePreferences(const Preferences &p, const Preferences &loaded, bool mayChangeRestricted) {
   TRACE_ROUTINE("settings", "SavePreferences");
   bool minimumOk = false;
   const qint32 minimumNewDefectNumber = p.minimumNewDefectNumber.trimmed().toInt(&minimumOk);
@@ -349,7 +348,6 @@ void SavePreferences(const Preferences &p) {
     WriteSetting(reg::FTPHost, p.ftpHost);
     WriteSetting(reg::FTPPort, p.ftpPort);
     WriteSetting(reg::FTPUserID, p.ftpUserID);
-    WriteSetting(reg::FTPPassword, p.ftpPassword);
     WriteSetting(reg::FTPProxy, p.ftpProxy);
     WriteSetting(reg::FTPProxyPort, p.ftpProxyPort);
     WriteSetting(reg::FTPDirectory, p.ftpDirectory);
@@ -363,23 +361,37 @@ void SavePreferences(const Preferences &p) {
     WriteSetting(reg::UseUserScript, p.useUserScript);
   }
 
+  // Only what the user changed, each key merged into the file as it stands now: a
+  // station's other options, and another station's change made meanwhile, stay.
   IniFile file(SharedOptionsFilePath(dataDirectory));
-  const auto text = [&file](const IniText &setting, const QString &value) { file.writeString(setting.section, setting.key, value); };
-  const auto integer = [&file](const IniInt &setting, int value) { file.writeInteger(setting.section, setting.key, value); };
-  const auto flag = [&file](const IniBool &setting, bool value) { file.writeBool(setting.section, setting.key, value); };
-  integer(ini::NewDefectIncrement, p.newDefectIncrement);
-  integer(ini::ProductTextCase, p.productTextCase);
-  integer(ini::ReleaseTextCase, p.releaseTextCase);
-  integer(ini::ProgramTextCase, p.programTextCase);
-  flag(ini::RenumberOnCopy, p.renumberOnCopy);
-  flag(ini::LogDefectChanges, p.logDefectChanges);
-  flag(ini::UseShortAttachmentNames, p.useShortAttachmentNames);
-  flag(ini::CopyAttachments, p.copyAttachments);
-  flag(ini::NotifyUseTemplate, p.notifyUseTemplate);
-  text(ini::NotifyTemplate, p.notifyTemplate);
-  flag(ini::NotifyListChanges, p.notifyListChanges);
-  text(ini::AttachmentLocation, p.attachmentLocation);
-  flag(ini::RequireLogin, p.requireLogin);
-  text(ini::CustomReports, p.customReports);
-  file.save();
+  bool changed = false;
+  const auto write = [&](const auto &setting, const auto &value, const auto &before, bool restricted) {
+    if (value == before || (restricted && !mayChangeRestricted))
+      return;
+    changed = true;
+    using Value = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<Value, bool>)
+      file.writeBool(setting.section, setting.key, value);
+    else if constexpr (std::is_same_v<Value, int>)
+      file.writeInteger(setting.section, setting.key, value);
+    else
+      file.writeString(setting.section, setting.key, value);
+  };
+  const Preferences &l = loaded;
+  write(ini::NewDefectIncrement, p.newDefectIncrement, l.newDefectIncrement, true);
+  write(ini::ProductTextCase, p.productTextCase, l.productTextCase, true);
+  write(ini::ReleaseTextCase, p.releaseTextCase, l.releaseTextCase, true);
+  write(ini::ProgramTextCase, p.programTextCase, l.programTextCase, true);
+  write(ini::RenumberOnCopy, p.renumberOnCopy, l.renumberOnCopy, true);
+  write(ini::LogDefectChanges, p.logDefectChanges, l.logDefectChanges, true);
+  write(ini::UseShortAttachmentNames, p.useShortAttachmentNames, l.useShortAttachmentNames, true);
+  write(ini::CopyAttachments, p.copyAttachments, l.copyAttachments, true);
+  write(ini::NotifyUseTemplate, p.notifyUseTemplate, l.notifyUseTemplate, true);
+  write(ini::NotifyTemplate, p.notifyTemplate, l.notifyTemplate, true);
+  write(ini::NotifyListChanges, p.notifyListChanges, l.notifyListChanges, true);
+  write(ini::AttachmentLocation, p.attachmentLocation, l.attachmentLocation, false);
+  write(ini::RequireLogin, p.requireLogin, l.requireLogin, true);
+  write(ini::CustomReports, p.customReports, l.customReports, false);
+  if (changed)
+    file.save();
 }

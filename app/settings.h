@@ -220,7 +220,6 @@ struct Preferences {
   QString ftpHost;
   int ftpPort = reg::FTPPort.defaultValue;
   QString ftpUserID;
-  QString ftpPassword;
   QString ftpProxy;
   int ftpProxyPort = reg::FTPProxyPort.defaultValue;
   QString ftpDirectory;
@@ -270,8 +269,12 @@ void LoadPreferences();
 // directory into `into`, blank directories replaced by their defaults.
 void ReadSharedOptions(const QString &dataDirectory, Preferences &into);
 
-// What the preferences window stores on OK, in its order: every registry value it
-// shows, then the shared options into the FAULTBK.INI of the current data directory.
+// What the preferences window stores on OK: every registry value it shows, in its
+// order (the FTP password goes to the secret store, secret_store.h); then, into the
+// FAULTBK.INI of this run's data directory, only the shared options whose values differ
+// from `loaded` (what the window loaded), each merged into the file as it stands now
+// under the file's lock, so that another station's change made meanwhile survives. The
+// options restricted to the Security right are left alone unless `mayChangeRestricted`.
 // SettingsError when a store cannot be written or "Minimum New Defect Number" is no
 // 32-bit integer.
-void SavePreferences(const Preferences &preferences);
+void SavePreferences(const Preferences &preferences, const Preferences &loaded, bool mayChangeRestricted);

@@ -6,6 +6,7 @@
 #include "app/data_directory.h"
 #include "app/ini_file.h"
 #include "app/registry.h"
+#include "app/secret_store.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
 #include "app/single_instance.h"
@@ -385,6 +386,14 @@ void MoveRegistryValuesIntoCategories() {
   for (const auto &[subkey, names] : moves)
     for (const QString &name : names)
       RegMoveValue(name, productKey, below(subkey));
+
+  // A password stored as a setting by an older version goes to the secret store; where
+  // that cannot take it now, it stays and moves at a later start.
+  try {
+    MoveSettingIntoSecretStore(regkey::Remote, secret::FTPPassword);
+  } catch (const SettingsError &error) {
+    DebugLog(QStringLiteral("The FTP password stays in the settings until the secret store can take it: ") + error.text());
+  }
 }
 
 QString StationLastProduct() {

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   poppler-utils fonts-liberation2
+  libsecret-1-dev gnome-keyring dbus-daemon dbus-bin
 )
 missing=()
 for p in "${packages[@]}"; do

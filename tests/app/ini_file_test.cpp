@@ -148,7 +148,8 @@ TEST_F(IniFileTest, AFailedSaveLeavesTheFileWhole) {
     EXPECT_THROW(file.save(), SettingsError);
   }
   EXPECT_EQ(readBytes(iniFile()), QByteArray("[Options]\nRequire Login=1\n"));
-  EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{"FAULTBK.INI"});
+  // No half-written copy is left; the lock file stays for the next save.
+  EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), (QStringList{"FAULTBK.INI", "FAULTBK.INI.lock"}));
 }
 
 // A file cut short by a crash holds zero bytes: it is kept aside whole and the defaults

@@ -59,7 +59,6 @@ std::vector<DefaultCase> CatalogueDefaults(const QString &dataDir) {
       {"FTP Host", [](auto &p) { return QVariant(p.ftpHost); }, QString()},
       {"FTP Port", [](auto &p) { return QVariant(p.ftpPort); }, 21},
       {"FTP UserID", [](auto &p) { return QVariant(p.ftpUserID); }, QString()},
-      {"FTP Password", [](auto &p) { return QVariant(p.ftpPassword); }, QString()},
       {"FTP Proxy", [](auto &p) { return QVariant(p.ftpProxy); }, QString()},
       {"FTP Proxy Port", [](auto &p) { return QVariant(p.ftpProxyPort); }, 21},
       {"FTP Directory", [](auto &p) { return QVariant(p.ftpDirectory); }, QString()},
@@ -132,7 +131,6 @@ Preferences Changed(const QString &dataDir) {
   p.ftpHost = "ftp.example.org";
   p.ftpPort = 2121;
   p.ftpUserID = "poster";
-  p.ftpPassword = " secret with blanks ";
   p.ftpProxy = "proxy";
   p.ftpProxyPort = 8021;
   p.ftpDirectory = "/pub";
@@ -195,7 +193,7 @@ TEST_F(SettingsTest, WindowsOwnValuesHaveTheirDefaults) {
 
 TEST_F(SettingsTest, WhatThePreferencesWindowSavesLoadsBackUnchanged) {
   const Preferences changed = Changed(dataDir());
-  SavePreferences(changed);
+  SavePreferences(changed, Preferences(), true);
   LoadPreferences();
   EXPECT_TRUE(Prefs() == changed);
   for (const auto &c : CatalogueDefaults(dataDir())) {
@@ -218,12 +216,44 @@ TEST_F(SettingsTest, SavingKeepsUnknownSharedOptionsAndWritesTheCurrentDataDirec
   writeBytes(iniFile(), "[Options]\n; site notes\nSite Colour=Blue\n[BDE]\nNetFileDir=/srv/net\n");
   Preferences p = Changed(dataDir());
   p.databaseLocation = root.filePath("elsewhere");  // typed in the window, not yet in use
-  SavePreferences(p);
+  SavePreferences(p, Preferences(), true);
   const QString text = QString::fromUtf8(readBytes(iniFile()));
   EXPECT_TRUE(text.startsWith("[Options]\n; site notes\nSite Colour=Blue\nNewDefectIncrement=3\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("[BDE]\nNetFileDir=/srv/net\n"));
   EXPECT_TRUE(text.contains("Notify Use Template=1\n"));
   EXPECT_FALSE(QFileInfo::exists(root.filePath("elsewhere/FAULTBK.INI")));
+}
+
+TEST_F(SettingsTest, OnlyTheSharedOptionsTheUserChangedAreWrittenAndOnlyWithTheSecurityRight) {
+  writeBytes(iniFile(), "[Options]\nLogDefectChanges=0\nNewDefectIncrement=0\n");
+  LoadPreferences();
+  const Preferences loaded = Prefs();
+  // Another station turns change logging on while this window is open.
+  IniFile other(iniFile());
+  other.writeBool("Options", "LogDefectChanges", true);
+  other.save();
+
+  // Nothing changed: the file stays as the other station left it.
+  const QByteArray before = readBytes(iniFile());
+  SavePreferences(loaded, loaded, true);
+  EXPECT_EQ(readBytes(iniFile()), before);
+
+  struct Case {
+    const char *name;
+    bool securityRight;
+    int expectedIncrement;
+  };
+  for (const Case &c : {Case{"without the Security right", false, 0}, Case{"with it", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    Preferences edited = loaded;
+    edited.newDefectIncrement = 2;                 // restricted
+    edited.attachmentLocation = "/srv/attach";     // open to everyone
+    SavePreferences(edited, loaded, c.securityRight);
+    const IniFile options(iniFile());
+    EXPECT_EQ(options.readInteger("Options", "NewDefectIncrement", -1), c.expectedIncrement);
+    EXPECT_EQ(options.readString("Directories", "Attachment Location", ""), "/srv/attach");
+    EXPECT_TRUE(options.readBool("Options", "LogDefectChanges", false));  // the other station's change
+  }
 }
 
 TEST_F(SettingsTest, ShowByReleaseAlsoOpensTheDefectList) {
@@ -250,7 +280,7 @@ TEST_F(SettingsTest, BlankDirectoriesBecomeTheDataDirectorysOwn) {
   Preferences p;
   p.attachmentLocation = "";
   p.customReports = "   ";
-  SavePreferences(p);
+  SavePreferences(p, Preferences(), true);
   LoadPreferences();
   EXPECT_EQ(Prefs().attachmentLocation, dataDir() + "/Attach");
   EXPECT_EQ(Prefs().customReports, dataDir() + "/Report");
@@ -302,7 +332,7 @@ TEST_F(SettingsTest, DamagedStoresGiveTheDefaultsAndAreKeptAside) {
   Preferences changed = Prefs();
   changed.requireLogin = true;
   changed.previewZoom = 5;
-  SavePreferences(changed);
+  SavePreferences(changed, Prefs(), true);
   EXPECT_TRUE(IniFile(iniFile()).readBool("Options", "Require Login", false));
   EXPECT_EQ(ReadSetting(reg::PreviewZoom), 5);
   EXPECT_EQ(ui.messages().size(), 2u);
@@ -311,7 +341,7 @@ TEST_F(SettingsTest, DamagedStoresGiveTheDefaultsAndAreKeptAside) {
 TEST_F(SettingsTest, AMinimumDefectNumberBeyondAnIntegerIsRefusedBeforeAnythingIsStored) {
   Preferences p;
   p.minimumNewDefectNumber = "99999999999";
-  EXPECT_THROW(SavePreferences(p), SettingsError);
+  EXPECT_THROW(SavePreferences(p, Preferences(), true), SettingsError);
   EXPECT_FALSE(QFileInfo::exists(userStoreFile()));
   EXPECT_FALSE(QFileInfo::exists(iniFile()));
 }
