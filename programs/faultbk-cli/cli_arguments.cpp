@@ -1,4 +1,5 @@
 #include "programs/faultbk-cli/cli_arguments.h"
+#include "programs/faultbk-cli/settings_commands.h"
 
 #include "base/call_trace.h"
 #include "security/command_refused.h"
@@ -93,6 +94,14 @@ Invocation ParseArguments(const QStringList &arguments) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
+  if (invocation.command == QLatin1String("settings") || invocation.command == QLatin1String("secret") ||
+      invocation.command == QLatin1String("options")) {
+    const QString usage = SettingsCommandUsage(invocation.command, invocation.words);
+    if (!usage.isEmpty() || invocation.summary || !invocation.changes.isEmpty() || invocation.to || invocation.program ||
+        invocation.view || invocation.format || invocation.output || invocation.overwrite)
+      throw CommandRefused(usage.isEmpty() ? SettingsCommandUsage(invocation.command, {}) : usage);
+    return;
+  }
   if (invocation.view && invocation.command != QLatin1String("list"))
     throw CommandRefused(QStringLiteral("--view belongs to list."));
   if (invocation.command == QLatin1String("report")) {
@@ -157,9 +166,9 @@ void CheckShape(const Invocation &invocation) {
   }
   if (invocation.command.isEmpty())
     throw CommandRefused(
-        QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release or passwd "
-                       "(faultbk-cli --help shows the usage)."));
+        QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release, report, "
+                       "passwd, settings, options or secret (faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report or "
-                       "passwd."));
+                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report, "
+                                      "passwd, settings, options or secret."));
 }

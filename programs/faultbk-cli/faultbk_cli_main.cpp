@@ -13,6 +13,9 @@
 //               [--program NAME] [--overwrite]
 //   faultbk-cli [--dbpath DIR] [--user ID] report CODE PRODUCT RELEASE [--program NAME]
 //               [--format pdf|html|text] --output FILE
+//   faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE
+//   faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE
+//   faultbk-cli secret list | secret set NAME
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
 // --user, else the station's "User ID", else the login name. Where the data directory
@@ -31,6 +34,7 @@
 #include "programs/faultbk-cli/copy_commands.h"
 #include "programs/faultbk-cli/defect_commands.h"
 #include "programs/faultbk-cli/report_command.h"
+#include "programs/faultbk-cli/settings_commands.h"
 #include "programs/faultbk-cli/structure_commands.h"
 #include "app/settings.h"
 #include "app/settings_error.h"
@@ -67,9 +71,15 @@ const char UsageText[] =
     "[--program NAME] [--overwrite]\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] report CODE PRODUCT RELEASE [--program NAME] "
     "[--format pdf|html|text] --output FILE\n"
+    "       faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE\n"
+    "       faultbk-cli secret list | secret set NAME\n"
     "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n"
     "copy copies a program with all its defects, or one defect (under --program in the target release).\n"
-    "report writes the built-in listing report of that code (10 to 27) with its saved options.\n";
+    "report writes the built-in listing report of that code (10 to 27) with its saved options.\n"
+    "settings reads and writes this user's settings (KEY as 'Preferences\\Messaging'); options the shared\n"
+    "options of the data directory's FAULTBK.INI (set needs the Security right); secret set reads the\n"
+    "password from standard input (an empty line removes it), secret list names the stored ones.\n";
 
 // The data directory as start-up finds it, but never offered for a new database:
 // one without a database is refused.
@@ -100,6 +110,10 @@ void ChangeOwnPassword(const std::shared_ptr<db::Database> &database, const std:
 // Runs the command; returns its lines for standard output.
 QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "Run");
+  if (invocation.command == QLatin1String("settings"))
+    return SettingsCommand(invocation.words);
+  if (invocation.command == QLatin1String("secret"))
+    return SecretCommand(invocation.words);
   SetUpDataDirectory(invocation.dataDirectory);
   const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
   UpgradeDataDirectory(database);
@@ -110,6 +124,8 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   }
   // Logged in where the data directory requires it, the rights read without the user lock.
   SignInToolUser(database, DataDirectory(), ToolUserId(invocation.userId), true);
+  if (invocation.command == QLatin1String("options"))
+    return OptionsCommand(DataDirectory(), invocation.words);
   const QStringList &w = invocation.words;
   if (invocation.command == QLatin1String("report"))
     return ReportCommand(database, {w[0], w[1], w[2], invocation.program.value_or(QString()),

@@ -2,6 +2,8 @@
 // settings stores of the test's own that the tool's processes inherit.
 
 #include "app/ini_file.h"
+#include "app/registry.h"
+#include "app/secret_store.h"
 #include "app/settings.h"
 #include "data/engine.h"
 #include "data/statements.h"
@@ -846,6 +848,71 @@ TEST_F(FaultbkCliCopyTest, AReleaseDeleteKilledHalfWayLeavesWholeDefectsAndFinis
   for (const char *table : {"Release", "Program", "Defect", "Origin", "Workarnd", "Correct", "DefChgs"})
     EXPECT_EQ(count(QStringLiteral("Select Count(*) from %1 where Release = '2.0'").arg(QLatin1String(table))), 0)
         << table;
+}
+
+// What the preferences window would clamp or filter is refused with one line, nothing
+// written; what it takes is stored with the catalogue's type.
+TEST_F(FaultbkCliTest, SettingsAreCheckedAsTheWindowChecksThem) {
+  const struct {
+    QStringList command;
+    const char *error;  // empty: accepted
+  } cases[] = {
+      {{"set", "Preferences\\Messaging", "Message Polling Delay", "5"}, ""},
+      {{"set", "Preferences\\Messaging", "Message Polling Delay", "2"},
+       "\"Message Polling Delay\" takes a whole number from 3 to 60, not \"2\".\n"},
+      {{"set", "Preferences\\Remote", "FTP Port", "21a"}, "\"FTP Port\" takes a whole number from 1 to 65535, not \"21a\".\n"},
+      {{"set", "Preferences\\Remote", "FTP Port", "0"}, "\"FTP Port\" takes a whole number from 1 to 65535, not \"0\".\n"},
+      {{"set", "Preferences\\System", "Minimum New Defect Number", "2147483648"},
+       "\"Minimum New Defect Number\" takes a whole number from 0 to 2147483647, not \"2147483648\".\n"},
+      {{"set", "Preferences\\Remote", "Remote Receive Polling Delay", "12"},
+       "\"Remote Receive Polling Delay\" takes a whole number from 5 to 1440 in steps of 5, not \"12\".\n"},
+      {{"set", "Preferences\\General", "Overdue Bold", "maybe"}, "\"Overdue Bold\" takes 1 or 0 (true or false), not \"maybe\".\n"},
+      {{"set", "Preferences\\General", "Overdue Bold", "true"}, ""},
+      {{"set", "Preferences\\Remote", "FTP Password", "x"},
+       "\"FTP Password\" is kept in the secret store, not in the settings: use faultbk-cli secret set \"FTP Password\".\n"},
+      {{"set", "Preferences\\General", "Colour Of Sky", "blue"},
+       "\"Colour Of Sky\" under \"Preferences\\General\" is not a setting Faultbook keeps (faultbk-cli settings list shows "
+       "the stored ones).\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command.join(' ').toStdString());
+    const ToolRun set = run(QStringList{"settings"} + c.command);
+    EXPECT_EQ(set.err, QString::fromUtf8(c.error));
+    EXPECT_EQ(set.status, *c.error ? 1 : 0);
+  }
+  EXPECT_EQ(ReadSetting(reg::MessagePollingDelay), 5);
+  EXPECT_EQ(OpenProductKey(regkey::General, false)->value("Overdue Bold"), RegistryValue(1));
+  EXPECT_FALSE(SettingExists(reg::FTPPort));
+  EXPECT_EQ(run({"settings", "get", "Preferences\\Remote", "FTP Port"}).out, "21\n");  // the default
+  EXPECT_EQ(run({"settings", "list", "Preferences"}).out,
+            "Preferences\\Messaging\tMessage Polling Delay\t5\nPreferences\\General\tOverdue Bold\t1\n");
+}
+
+TEST_F(FaultbkCliTest, SharedOptionsNeedTheSecurityRightToChange) {
+  addUser("keeper", RightsWithout({}));
+  addUser("helper", RightsWithout({Right::Security}));
+  EXPECT_EQ(cli({"options", "get", "LogDefectChanges"}, "helper").out, "0\n");
+  const ToolRun refused = cli({"options", "set", "LogDefectChanges", "1"}, "helper");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Changing the shared options needs the Security right.\n");
+  const ToolRun outOfRange = cli({"options", "set", "NewDefectIncrement", "4"}, "keeper");
+  EXPECT_EQ(outOfRange.err, "\"NewDefectIncrement\" takes a whole number from 0 to 3, not \"4\".\n");
+  const ToolRun set = cli({"options", "set", "logdefectchanges", "yes"}, "keeper");
+  ASSERT_EQ(set.status, 0) << set.err.toStdString();
+  EXPECT_TRUE(IniFile(SharedOptionsFilePath(data.path())).readBool("Options", "LogDefectChanges", false));
+  EXPECT_EQ(IniFile(SharedOptionsFilePath(data.path())).readInteger("Options", "NewDefectIncrement", -1), -1);
+}
+
+TEST_F(FaultbkCliTest, ASecretIsReadFromStandardInputAndOnlyItsNameIsListed) {
+  ScopedEnvironmentVariable place("FAULTBK_SECRET_STORE", QStringLiteral("file"));
+  const ToolRun set = run({"secret", "set", "FTP Password"}, "s3cret word\n", std::nullopt);
+  ASSERT_EQ(set.status, 0) << set.err.toStdString();
+  EXPECT_EQ(ReadSecret(secret::FTPPassword), "s3cret word");
+  const ToolRun list = run({"secret", "list"});
+  EXPECT_EQ(list.out, "FTP Password\n");
+  EXPECT_FALSE(list.out.contains("s3cret"));
+  EXPECT_EQ(run({"secret", "set", "FTP Password"}, "\n", std::nullopt).status, 0);
+  EXPECT_EQ(run({"secret", "list"}).out, "");
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "programs/faultbk-cli/settings_commands.h"
+
+#include "app/ini_file.h"
+#include "app/registry.h"
+#include "app/secret_store.h"
+#include "app/settings.h"
+#include "app/settings_catalogue.h"
+#include "base/call_trace.h"
+#include "security/command_refused.h"
+#include "security/tool_user.h"
+#include "security/user_rights.h"
+
+namespace {
+
+QString productPath(const QString &key) {
+  QString relative = key;
+  while (relative.startsWith(QLatin1Char('\\')))
+    relative.remove(0, 1);
+  return relative.isEmpty() ? QString::fromLatin1(ProductKey)
+                            : QString::fromLatin1(ProductKey) + QLatin1Char('\\') + relative;
+}
+
+// One line per value: KEY, NAME and VALUE separated by tabs, line breaks in texts as \n.
+void listKey(RegistryStore &store, const QString &path, const QString &relative, QStringList &lines) {
+  const auto key = store.openKey(path, false);
+  if (!key)
+    return;
+  for (const QString &name : key->valueNames()) {
+    QString value = key->value(name)->toDisplayString();
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    value.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    lines << relative + QLatin1Char('\t') + name + QLatin1Char('\t') + value;
+  }
+  for (const QString &subkey : key->subkeyNames())
+    listKey(store, path + QLatin1Char('\\') + subkey,
+            relative.isEmpty() ? subkey : relative + QLatin1Char('\\') + subkey, lines);
+}
+
+[[noreturn]] void refuseSecretAsSetting(const QString &name) {
+  throw CommandRefused(QStringLiteral("\"%1\" is kept in the secret store, not in the settings: use faultbk-cli "
+                                      "secret set \"%1\".")
+                           .arg(name));
+}
+
+const SettingRule &registryRule(const QString &key, const QString &name) {
+  if (name.compare(QLatin1String(secret::FTPPassword), Qt::CaseInsensitive) == 0)
+    refuseSecretAsSetting(name);
+  const SettingRule *rule = FindRegistrySetting(key, name);
+  if (!rule)
+    throw CommandRefused(QStringLiteral("\"%1\" under \"%2\" is not a setting Faultbook keeps (faultbk-cli settings "
+                                        "list shows the stored ones).")
+                             .arg(name, key));
+  return *rule;
+}
+
+const SettingRule &optionRule(const QString &name) {
+  const SettingRule *rule = FindSharedOption(name);
+  if (!rule)
+    throw CommandRefused(QStringLiteral("\"%1\" is not a shared option of FAULTBK.INI.").arg(name));
+  return *rule;
+}
+
+}  // namespace
+
+QString SettingsCommandUsage(const QString &command, const QStringList &words) {
+  const QString sub = words.value(0);
+  if (command == QLatin1String("settings")) {
+    if ((sub == QLatin1String("list") && words.size() <= 2) || (sub == QLatin1String("get") && words.size() == 3) ||
+        (sub == QLatin1String("set") && words.size() == 4))
+      return {};
+    return QStringLiteral("usage: faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE");
+  }
+  if (command == QLatin1String("secret")) {
+    if ((sub == QLatin1String("list") && words.size() == 1) || (sub == QLatin1String("set") && words.size() == 2))
+      return {};
+    return QStringLiteral("usage: faultbk-cli secret list | secret set NAME (the secret on standard input)");
+  }
+  if ((sub == QLatin1String("get") && words.size() == 2) || (sub == QLatin1String("set") && words.size() == 3))
+    return {};
+  return QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE");
+}
+
+QStringList SettingsCommand(const QStringList &words) {
+  TRACE_ROUTINE("faultbkcli", "SettingsCommand");
+  RegistryStore &store = CurrentUserRegistry();
+  if (words[0] == QLatin1String("list")) {
+    QStringList lines;
+    listKey(store, productPath(words.value(1)), words.value(1), lines);
+    return lines;
+  }
+  const QString &key = words[1];
+  const QString &name = words[2];
+  if (words[0] == QLatin1String("get")) {
+    if (const auto opened = store.openKey(productPath(key), false))
+      if (const auto value = opened->value(name))
+        return {value->toDisplayString()};
+    return {registryRule(key, name).defaultText};
+  }
+  const SettingRule &rule = registryRule(key, name);
+  store.openKey(productPath(rule.key), true)->writeValue(rule.name, ParseSettingValue(rule, words[3]));
+  return {};
+}
+
+QStringList SecretCommand(const QStringList &words) {
+  TRACE_ROUTINE("faultbkcli", "SecretCommand");
+  if (words[0] == QLatin1String("list"))
+    return SecretNames();
+  WriteSecret(words[1], ReadSecretLine("Secret: "));
+  return {};
+}
+
+QStringList OptionsCommand(const QString &dataDirectory, const QStringList &words) {
+  TRACE_ROUTINE("faultbkcli", "OptionsCommand");
+  const SettingRule &rule = optionRule(words[1]);
+  if (words[0] == QLatin1String("get"))
+    return {IniFile(SharedOptionsFilePath(dataDirectory)).readString(rule.key, rule.name, rule.defaultText)};
+  if (!UserHasRights(Right::Security))
+    throw CommandRefused(QStringLiteral("Changing the shared options needs the Security right."));
+  const RegistryValue value = ParseSettingValue(rule, words[2]);
+  IniFile file(SharedOptionsFilePath(dataDirectory));
+  if (value.isInteger())
+    file.writeInteger(rule.key, rule.name, value.integer());
+  else
+    file.writeString(rule.key, rule.name, value.text());
+  file.save();
+  return {};
+}
