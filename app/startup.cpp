@@ -31,14 +31,6 @@ const QString NoDatabaseLocationText = QStringLiteral(
     "Faultbook was unable to determine the location of its database files, or it was unable to obtain full "
     "access to the database files. The application will now close.");
 
-// Strips one trailing separator ("/data/" -> "/data"), keeping a root as it is.
-QString WithoutTrailingSeparator(QString path) {
-  TRACE_ROUTINE("startup", "WithoutTrailingSeparator");
-  if (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
-    path.chop(1);
-  return path;
-}
-
 enum class NewDataDirectoryAnswer { Created, Declined, Cancelled };
 
 // A directory start-up reached holds no database: offer to make a new one there.
@@ -84,10 +76,9 @@ QString AskForDataDirectory(const QString &startFolder) {
         "to its database files. You will now be asked to specify the location of the Faultbook database files. "
         "You should also make sure that this station has full access to the directory where these files are "
         "located"));
-    const QString picked = Ui().pickFolder(QStringLiteral("Locate Faultbook Database"), path);
-    if (picked.isEmpty())
+    if (!BrowseFolder(QStringLiteral("Select the directory where the Faultbook data files are located."),
+                      QStringLiteral("Locate Faultbook Database"), path))
       return {};
-    path = WithoutTrailingSeparator(picked);
     if (db::Database::isDataDirectory(path))
       return path;
     if (OfferNewDataDirectory(path, AskYes | AskNo) == NewDataDirectoryAnswer::Created)

@@ -62,3 +62,12 @@ QString QtFileFilter(const QString &captionPatternPairs) {
   }
   return filters.join(QStringLiteral(";;"));
 }
+
+bool BrowseFolder(const QString &prompt, const QString &caption, QString &path) {
+  TRACE_ROUTINE("browsefolder", "BrowseFolder");
+  QString chosen = Ui().pickFolder(caption, prompt, path);
+  while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
+    chosen.chop(1);
+  path = chosen;
+  return !chosen.isEmpty();
+}

@@ -46,8 +46,8 @@ public:
                   const QString &caption = {}) = 0;
   virtual void beep(BeepKind kind) = 0;
 
-  // Empty result: the user cancelled.
-  virtual QString pickFolder(const QString &caption, const QString &startFolder) = 0;
+  // Empty result: the user cancelled. `prompt` says what the folder is for.
+  virtual QString pickFolder(const QString &caption, const QString &prompt, const QString &startFolder) = 0;
   virtual QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) = 0;
   // Several existing files at once; empty when the user cancelled.
   virtual QStringList pickOpenFiles(const QString &caption, const QString &startFolder, const QString &filter) = 0;
@@ -80,7 +80,7 @@ public:
   int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
           const QString &caption = {}) override;
   void beep(BeepKind) override {}
-  QString pickFolder(const QString &, const QString &) override { return {}; }
+  QString pickFolder(const QString &, const QString &, const QString &) override { return {}; }
   QString pickOpenFile(const QString &, const QString &, const QString &) override { return {}; }
   QStringList pickOpenFiles(const QString &, const QString &, const QString &) override { return {}; }
   QString pickSaveFile(const QString &, const QString &, const QString &) override { return {}; }
@@ -97,6 +97,11 @@ inline QString DoubleQuoted(const QString &text) { return QLatin1Char('"') + tex
 // The services in force. Before any are installed, a silent set that answers every
 // question with its first button is in force (for tools without windows).
 UiServices &Ui();
+
+// The folder browser: starts at `path`; on OK `path` holds the chosen folder, without a
+// trailing separator, and the result is true; on Cancel `path` is empty and the result
+// false.
+bool BrowseFolder(const QString &prompt, const QString &caption, QString &path);
 // Installs services (not owned) and returns the ones they replace.
 UiServices *InstallUiServices(UiServices *services);
 

@@ -127,6 +127,10 @@ public:
   virtual std::optional<DefectKey> StepDefect(int step) = 0;
   virtual void ShowSavedDefect(const DefectKey &saved) = 0;
 
+  // Shows the lists as the preferences just read ask: the marking style, the release's
+  // defects in one list, the colour schemes a change of preference chose.
+  virtual void ApplyPreferences() = 0;
+
   virtual ListColors listColors() const = 0;
   // Draws the lists in these colours.
   virtual void SetListColors(const ListColors &colors) = 0;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -103,10 +105,22 @@ void QtUiServices::beep(BeepKind) {
   QApplication::beep();
 }
 
-QString QtUiServices::pickFolder(const QString &caption, const QString &startFolder) {
+QString QtUiServices::pickFolder(const QString &caption, const QString &prompt, const QString &startFolder) {
   TRACE_ROUTINE("qtuiservices", "QtUiServices.pickFolder");
   NoteShownOutsideTransactions();
-  return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, startFolder);
+  QFileDialog dialog(QApplication::activeWindow(), caption, startFolder);
+  dialog.setObjectName(QStringLiteral("BrowseFolderDialog"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  // What the folder is for, under the folders; the chosen one shows in the name box.
+  if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+    auto *label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().first();
 }
 
 QString QtUiServices::pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) {

@@ -17,7 +17,7 @@ public:
           const QString &caption = {}) override;
   void beep(BeepKind kind) override;
 
-  QString pickFolder(const QString &caption, const QString &startFolder) override;
+  QString pickFolder(const QString &caption, const QString &prompt, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;
   QStringList pickOpenFiles(const QString &caption, const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;

@@ -123,7 +123,8 @@ void TMainForm::FormCreate() {
   ApplyRegistryEntries(session_.lastRun());
   programSort_ = session_.programSort();
   defectSort_ = session_.defectSort();
-  colors_ = {Prefs().programColor, Prefs().defectColor, Prefs().overdueBold};
+  colors_ = preferredColors_ = {Prefs().programColor, Prefs().defectColor, Prefs().overdueBold};
+  showByReleaseSeen_ = Prefs().showByRelease;
   // The defect list is the release's: one list at a time, and no way back to two.
   if (Prefs().showByRelease)
     split_ = false;

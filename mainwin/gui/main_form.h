@@ -108,6 +108,7 @@ public:
   void ShowProgram(const QString &product, const QString &release, const QString &program) override;
   std::optional<DefectKey> StepDefect(int step) override;
   void ShowSavedDefect(const DefectKey &saved) override;
+  void ApplyPreferences() override;
   ListColors listColors() const override { return colors_; }
   void SetListColors(const ListColors &colors) override;
   QString DefectListSql() const override;
@@ -303,6 +304,12 @@ private:
   MainViewMode mode_ = MainViewMode::Programs;
   bool split_ = false;
   ListColors colors_;
+  // The colour schemes as the preferences last gave them, to tell a changed preference
+  // from the colours the user picked for this run.
+  ListColors preferredColors_;
+  // Once the release's defects were shown in one list, the split button stays off until
+  // the next start.
+  bool showByReleaseSeen_ = false;
   int scrollBarAllowance_ = 0;  // a vertical scroll bar's width + 4
   int releaseSelectorWidth_ = 0;
   bool formShown_ = false;

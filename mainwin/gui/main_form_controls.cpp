@@ -316,7 +316,9 @@ void TMainForm::CreateToolbars() {
 }
 
 ViewRuleInputs TMainForm::RuleInputs() const {
-  return CurrentViewRuleInputs(mode_, MarkedDefectRows());
+  ViewRuleInputs inputs = CurrentViewRuleInputs(mode_, MarkedDefectRows());
+  inputs.showByRelease = inputs.showByRelease || showByReleaseSeen_;
+  return inputs;
 }
 
 void TMainForm::UpdateCommandStates() {

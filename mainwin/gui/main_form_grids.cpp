@@ -230,6 +230,24 @@ void TMainForm::SetListColors(const ListColors &colors) {
   RepaintGrids();
 }
 
+void TMainForm::ApplyPreferences() {
+  TRACE_ROUTINE("bugmain", "TMainForm.ApplyPreferences");
+  SetDefectGridColumnWidths();
+  const ListColors preferred{Prefs().programColor, Prefs().defectColor, Prefs().overdueBold};
+  if (preferred.programScheme != preferredColors_.programScheme || preferred.defectScheme != preferredColors_.defectScheme ||
+      preferred.overdueBold != preferredColors_.overdueBold) {
+    preferredColors_ = preferred;
+    SetListColors(preferred);
+  }
+  if (Prefs().showByRelease && !showByReleaseSeen_) {
+    showByReleaseSeen_ = true;
+    if (split_)
+      SplitBtnClick();
+    RefreshCurrentDisplay();
+  }
+  UpdateCommandStates();
+}
+
 void TMainForm::RepaintGrids() {
   TRACE_ROUTINE("bugmain", "TMainForm.RepaintGrids");
   programGrid()->viewport()->update();

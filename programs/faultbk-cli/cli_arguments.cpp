@@ -1,5 +1,4 @@
 #include "programs/faultbk-cli/cli_arguments.h"
-#include "programs/faultbk-cli/settings_commands.h"
 
 #include "base/call_trace.h"
 #include "security/command_refused.h"
@@ -91,6 +90,29 @@ Invocation ParseArguments(const QStringList &arguments) {
   }
   return invocation;
 }
+
+namespace {
+
+// The usage line of settings, secret or options; empty when the words fit.
+QString SettingsCommandUsage(const QString &command, const QStringList &words) {
+  const QString sub = words.value(0);
+  if (command == QLatin1String("settings")) {
+    if ((sub == QLatin1String("list") && words.size() <= 2) || (sub == QLatin1String("get") && words.size() == 3) ||
+        (sub == QLatin1String("set") && words.size() == 4))
+      return {};
+    return QStringLiteral("usage: faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE");
+  }
+  if (command == QLatin1String("secret")) {
+    if ((sub == QLatin1String("list") && words.size() == 1) || (sub == QLatin1String("set") && words.size() == 2))
+      return {};
+    return QStringLiteral("usage: faultbk-cli secret list | secret set NAME (the secret on standard input)");
+  }
+  if ((sub == QLatin1String("get") && words.size() == 2) || (sub == QLatin1String("set") && words.size() == 3))
+    return {};
+  return QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE");
+}
+
+}  // namespace
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {

@@ -62,24 +62,6 @@ const SettingRule &optionRule(const QString &name) {
 
 }  // namespace
 
-QString SettingsCommandUsage(const QString &command, const QStringList &words) {
-  const QString sub = words.value(0);
-  if (command == QLatin1String("settings")) {
-    if ((sub == QLatin1String("list") && words.size() <= 2) || (sub == QLatin1String("get") && words.size() == 3) ||
-        (sub == QLatin1String("set") && words.size() == 4))
-      return {};
-    return QStringLiteral("usage: faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE");
-  }
-  if (command == QLatin1String("secret")) {
-    if ((sub == QLatin1String("list") && words.size() == 1) || (sub == QLatin1String("set") && words.size() == 2))
-      return {};
-    return QStringLiteral("usage: faultbk-cli secret list | secret set NAME (the secret on standard input)");
-  }
-  if ((sub == QLatin1String("get") && words.size() == 2) || (sub == QLatin1String("set") && words.size() == 3))
-    return {};
-  return QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE");
-}
-
 QStringList SettingsCommand(const QStringList &words) {
   TRACE_ROUTINE("faultbkcli", "SettingsCommand");
   RegistryStore &store = CurrentUserRegistry();

@@ -15,6 +15,3 @@ QStringList SecretCommand(const QStringList &words);
 // options get NAME | set NAME VALUE, in the FAULTBK.INI of the data directory set up;
 // set needs the Security right of the signed-in user.
 QStringList OptionsCommand(const QString &dataDirectory, const QStringList &words);
-
-// The usage line of one of the three commands, for CheckShape; empty when the words fit.
-QString SettingsCommandUsage(const QString &command, const QStringList &words);

@@ -40,7 +40,7 @@ TEST(ScriptedUiServicesTest, FailsLoudlyOnAMissingOrUnusedAnswer) {
   ScriptedUiServices ui;
   EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ui.ask("Delete the defect?", AskYes | AskNo), AskNo),
                           "came with no answer queued");
-  EXPECT_NONFATAL_FAILURE(ui.pickFolder("Locate Faultbook Database", "/"), "came with no result queued");
+  EXPECT_NONFATAL_FAILURE(ui.pickFolder("Locate Faultbook Database", "", "/"), "came with no result queued");
   EXPECT_NONFATAL_FAILURE(ui.askText("New Resource", "Resource Name", ""), "came with no text queued");
   EXPECT_NONFATAL_FAILURE(
       {

@@ -109,8 +109,8 @@ QStringList ScriptedUiServices::dialogResults(ShownDialog dialog) {
   return result;
 }
 
-QString ScriptedUiServices::pickFolder(const QString &caption, const QString &startFolder) {
-  return dialogResults({ShownDialog::Folder, caption, startFolder, {}}).value(0);
+QString ScriptedUiServices::pickFolder(const QString &caption, const QString &prompt, const QString &startFolder) {
+  return dialogResults({ShownDialog::Folder, caption, startFolder, {}, prompt}).value(0);
 }
 
 QString ScriptedUiServices::pickOpenFile(const QString &caption, const QString &startFolder,

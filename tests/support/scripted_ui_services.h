@@ -21,6 +21,7 @@ struct ShownDialog {
   QString caption;
   QString start;
   QString filter;
+  QString prompt = {};  // of a folder browser
 };
 
 struct ShownInput {
@@ -64,7 +65,7 @@ public:
   int ask(const QString &text, int buttons, MessageKind kind = MessageKind::Confirmation,
           const QString &caption = {}) override;
   void beep(BeepKind kind) override;
-  QString pickFolder(const QString &caption, const QString &startFolder) override;
+  QString pickFolder(const QString &caption, const QString &prompt, const QString &startFolder) override;
   QString pickOpenFile(const QString &caption, const QString &startFolder, const QString &filter) override;
   QStringList pickOpenFiles(const QString &caption, const QString &startFolder, const QString &filter) override;
   QString pickSaveFile(const QString &caption, const QString &startPath, const QString &filter) override;

@@ -7,8 +7,11 @@
 #include "app/registry.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
+#include "tests/support/gui/modal_driver.h"
+#include "tools/gui/prefs_form.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
@@ -339,13 +342,13 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   seedRelease();
   TMainForm &f = start();
   ui.clearRecord();
-  for (const char *text : {"PreferencesItem", "PrintBtn", "ImportRemoteItem"}) {
+  for (const char *text : {"PrintBtn", "ImportRemoteItem"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_FALSE(action->isEnabled()) << text;
   }
   for (const char *text :
-       {"ViewDefectsItem", "RefreshItem", "DeleteBtn", "ExitItem", "AboutItem", "PrintReport10"}) {
+       {"ViewDefectsItem", "RefreshItem", "DeleteBtn", "ExitItem", "AboutItem", "PrintReport10", "PreferencesItem"}) {
     QAction *action = item(QString::fromLatin1(text));
     ASSERT_NE(action, nullptr) << text;
     EXPECT_TRUE(action->isEnabled()) << text;
@@ -357,6 +360,29 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
   EXPECT_EQ(f.programModel()->rowCount(), 2);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_TRUE(ui.messages()[0].text.startsWith("Are you sure you want to delete program \""));
+}
+
+// Ticking "Show all defects by release." leaves split mode and disables its button at
+// once; clearing it again keeps the button disabled until the next start.
+TEST_F(MainFormTest, ShowingDefectsByReleaseLeavesSplitModeUntilTheNextStart) {
+  seedRelease();
+  TMainForm &f = start();
+  f.resize(800, 600);
+  f.SplitBtnClick();
+  ASSERT_TRUE(f.splitMode());
+  const auto setShowByRelease = [this](bool on) {
+    WhenModalShown([on](QWidget &modal) {
+      modal.findChild<QCheckBox *>(QStringLiteral("ShowByReleaseChk"))->setChecked(on);
+      qobject_cast<TPrefsForm *>(&modal)->OKBtnClick();
+    });
+    trigger(QStringLiteral("PreferencesItem"));
+  };
+  setShowByRelease(true);
+  EXPECT_FALSE(f.splitMode());
+  EXPECT_FALSE(item(QStringLiteral("SplitBtn"))->isEnabled());
+  setShowByRelease(false);
+  EXPECT_FALSE(item(QStringLiteral("SplitBtn"))->isEnabled());
+  EXPECT_FALSE(Prefs().showByRelease);
 }
 
 }  // namespace
