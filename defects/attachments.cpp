@@ -236,10 +236,8 @@ bool IsRunType(const QMimeType &type) {
                      [&type](const char *run) { return type.inherits(QLatin1String(run)); });
 }
 
-// Opens the file with the program the desktop associates with its type. Returns a code
-// above 32 when it was handed over; 2 when the file is not there, 31 when no program
-// could be started, and then the warning "The specified file ... could not be opened
-// (Status: n)." has been shown.
+}  // namespace
+
 int ShellOpenFile(const QString &path) {
   TRACE_ROUTINE("attach", "ShellOpenFile");
   int code = OpenedCode;
@@ -248,12 +246,14 @@ int ShellOpenFile(const QString &path) {
   else if (!Ui().openDocument(path))
     code = NoProgramCode;
   if (code != OpenedCode)
-    Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
-              QString::number(code) + QStringLiteral(")."));
+    WarnNotOpened(path, code);
   return code;
 }
 
-}  // namespace
+void WarnNotOpened(const QString &path, int code) {
+  Ui().warn(QStringLiteral("The specified file ") + DoubleQuoted(path) + QStringLiteral(" could not be opened (Status: ") +
+            QString::number(code) + QStringLiteral(")."));
+}
 
 AttachmentStore AttachmentStoreOfRun() {
   return {Prefs().attachmentLocation, Prefs().copyAttachments, Prefs().useShortAttachmentNames};

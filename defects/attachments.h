@@ -38,6 +38,14 @@ struct AttachmentStore {
 // The store of this run, from the preferences.
 AttachmentStore AttachmentStoreOfRun();
 
+// Opens the file with the program the desktop associates with its type, never running
+// it. Returns a code above 32 when it was handed over; 2 when the file is not there, 31
+// when no program could be started, and then the warning "The specified file ... could
+// not be opened (Status: n)." has been shown.
+int ShellOpenFile(const QString &path);
+// The warning ShellOpenFile shows for a path that could not be opened.
+void WarnNotOpened(const QString &path, int code);
+
 // The highest number a unique stored name may carry.
 inline constexpr int UniqueNameLimit = 999999;
 

@@ -40,6 +40,8 @@ struct Command {
   bool checkable = false;
   CommandRule enabled = {};
   CommandHandler run = {};  // empty: not built yet
+  // An item whose caption changes: its caption now, or none to hide the item.
+  std::function<std::optional<QString>()> label = {};
 };
 
 // A menu of the menu bar ("&View") or a submenu ("&Setup/&Toolbars"), at its place
@@ -127,6 +129,8 @@ public:
   virtual std::optional<DefectKey> StepDefect(int step) = 0;
   virtual void ShowSavedDefect(const DefectKey &saved) = 0;
 
+  // Every item enabled, captioned and shown again as its row says now.
+  virtual void UpdateCommandStates() = 0;
   // Shows the lists as the preferences just read ask: the marking style, the release's
   // defects in one list, the colour schemes a change of preference chose.
   virtual void ApplyPreferences() = 0;

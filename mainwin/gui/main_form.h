@@ -164,7 +164,7 @@ private:
   static CommandTable MainCommandTable();
   // Enables each command by its rule for the view and the marks as they are now: at
   // each change of view, of the marks, and as a popup opens.
-  void UpdateCommandStates();
+  void UpdateCommandStates() override;
   ViewRuleInputs RuleInputs() const;
   void ApplyViewStates(const ViewControlStates &states);
   void SetInfoPanel(const ViewControlStates &states);

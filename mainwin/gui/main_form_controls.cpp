@@ -324,8 +324,16 @@ ViewRuleInputs TMainForm::RuleInputs() const {
 void TMainForm::UpdateCommandStates() {
   TRACE_ROUTINE("bugmain", "TMainForm.UpdateCommandStates");
   const ViewRuleInputs inputs = RuleInputs();
-  for (const Command &row : commands_.rows())
-    commandItem(row.id)->setEnabled(row.run && (!row.enabled || row.enabled(inputs)));
+  for (const Command &row : commands_.rows()) {
+    QAction *item = commandItem(row.id);
+    item->setEnabled(row.run && (!row.enabled || row.enabled(inputs)));
+    if (row.label) {
+      const std::optional<QString> caption = row.label();
+      item->setVisible(caption.has_value());
+      if (caption)
+        item->setText(*caption);
+    }
+  }
 }
 
 void TMainForm::RunCommand(const QString &id) {

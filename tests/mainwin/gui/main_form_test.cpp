@@ -8,6 +8,7 @@
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
 #include "tests/support/gui/modal_driver.h"
+#include "tools/favorite_tools.h"
 #include "tools/gui/prefs_form.h"
 
 #include <QAction>
@@ -383,6 +384,16 @@ TEST_F(MainFormTest, ShowingDefectsByReleaseLeavesSplitModeUntilTheNextStart) {
   setShowByRelease(false);
   EXPECT_FALSE(item(QStringLiteral("SplitBtn"))->isEnabled());
   EXPECT_FALSE(Prefs().showByRelease);
+}
+
+TEST_F(MainFormTest, TheFavouriteToolsEndTheToolsMenu) {
+  seedRelease();
+  PutTools({{"Editor", "/usr/bin/editor", "", ""}, {"R&D notes", "/srv/notes.txt", "", ""}});
+  start();
+  EXPECT_TRUE(item(QStringLiteral("CustomMenu0"))->isVisible());
+  EXPECT_EQ(item(QStringLiteral("CustomMenu1"))->text(), "R&&D notes");
+  for (const char *empty : {"CustomMenu2", "CustomMenu3", "CustomMenu4"})
+    EXPECT_FALSE(item(QString::fromLatin1(empty))->isVisible()) << empty;
 }
 
 }  // namespace
