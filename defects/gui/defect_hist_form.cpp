@@ -3,6 +3,7 @@
 #include "base/call_trace.h"
 #include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
+#include "app/settings.h"
 #include "defects/defect_history.h"
 #include "reports/gui/report_print_dialog.h"
 #include "reports/report_catalogue.h"
@@ -76,6 +77,16 @@ TDefectHistForm::TDefectHistForm(const std::shared_ptr<db::Database> &database, 
 
   auto *frame = new QVBoxLayout(this);
   frame->addWidget(new QLabel(QStringLiteral("The following changes have occurred  on this item:"), this));
+  // An empty history says nothing by itself: tell whether changes are being recorded.
+  if (!Prefs().logDefectChanges) {
+    auto *off = new QLabel(QStringLiteral("Changes to defects are not being recorded, so this list stays empty. A "
+                                          "user with the Security right turns recording on with \"Record changes to "
+                                          "defects.\" on the System page of Setup, Preferences."),
+                           this);
+    off->setObjectName(QStringLiteral("RecordingOffLbl"));
+    off->setWordWrap(true);
+    frame->addWidget(off);
+  }
   frame->addWidget(grid_, 1);
   frame->addLayout(buttons);
   resize(680, 360);

@@ -1,3 +1,5 @@
+#include "app/ini_file.h"
+#include "app/settings.h"
 #include "defects/gui/defect_info_form.h"
 
 #include "defects/defect_numbering.h"
@@ -8,10 +10,12 @@
 #include "structure/gui/copy_rel_form.h"
 #include "tests/defects/defect_fixture.h"
 #include "tests/support/gui/modal_driver.h"
+#include "tests/support/private_settings_stores.h"
 #include "tests/support/test_station.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 class DefectInfoFormTest : public DefectFixture {
 protected:
@@ -176,6 +181,27 @@ TEST_F(DefectInfoFormTest, HistoryShowsEachSaveNewestFirstWithItsChanges) {
 
   TDefectHistForm empty(database, key(6));
   EXPECT_EQ(empty.grid()->rowCount(), 1);
+}
+
+TEST_F(DefectInfoFormTest, AHistoryWindowSaysWhenChangesAreNotRecorded) {
+  addDefect(5);
+  QTemporaryDir settings;
+  PrivateSettingsStores stores(settings.path());
+  const QString savedDirectory = DataDirectory();
+  SetDataDirectory(data.path());
+  for (const bool recording : {true, false}) {  // ends as the other tests find it: off
+    SCOPED_TRACE(recording ? "recording" : "not recording");
+    IniFile options(SharedOptionsFilePath(data.path()));
+    options.writeBool("Options", "LogDefectChanges", recording);
+    options.save();
+    LoadPreferences();
+    TDefectHistForm history(database, key(5));
+    const auto *note = history.findChild<QLabel *>("RecordingOffLbl");
+    ASSERT_EQ(note != nullptr, !recording);
+    if (note)
+      EXPECT_TRUE(note->text().contains("\"Record changes to defects.\" on the System page")) << note->text().toStdString();
+  }
+  SetDataDirectory(savedDirectory);
 }
 
 TEST_F(DefectInfoFormTest, RequiredFieldsAreTickedPerStatusAndStoredOnClose) {
