@@ -89,6 +89,28 @@ std::vector<SettingRule> registryRules() {
       integer(reg::ChartNature, 0, 1000),
       flag(reg::View3D),
   };
+  // The remembered state of the main window, read at start.
+  const auto display = [&rules](const char *name, SettingKind kind, qint32 minimum = 0, qint32 maximum = 0,
+                                int maxLength = 0) {
+    rules.push_back(named(regkey::Display, QString::fromLatin1(name), kind, minimum, maximum, maxLength));
+  };
+  display("Last Product", SettingKind::Text, 0, 0, 20);
+  display("Last Release", SettingKind::Text, 0, 0, 20);
+  display("Last Program", SettingKind::Text, 0, 0, 60);
+  for (const char *place : {"Last X-Pos", "Last Y-Pos"})
+    display(place, SettingKind::Integer, -100000, 100000);
+  for (const char *size : {"Last Width", "Last Height", "Split Pos", "Release Selector Width"})
+    display(size, SettingKind::Integer, 0, 100000);
+  display("Last Window State", SettingKind::Integer, 0, 2);
+  for (const char *flag : {"Split Mode", "Show Release Selector", "Last Defect Sort Asc", "Last Program Sort Asc"})
+    display(flag, SettingKind::Boolean, 0, 1);
+  for (const char *field : {"Last Defect Sort Field", "Last Program Sort Field"})
+    display(field, SettingKind::Text, 0, 0, 40);
+  for (int n = 0; n <= 4; ++n) {
+    rules.push_back(named(regkey::Recent, QStringLiteral("MRU Product %1").arg(n), SettingKind::Text, 0, 0, 20));
+    rules.push_back(named(regkey::Recent, QStringLiteral("MRU Release %1").arg(n), SettingKind::Text, 0, 0, 20));
+    rules.push_back(named(regkey::Recent, QStringLiteral("MRU Description %1").arg(n), SettingKind::Text, 0, 0, 40));
+  }
   for (int n = 0; n <= 10; ++n) {
     rules.push_back(named(regkey::Columns, QStringLiteral("Program Col %1 Width").arg(n), SettingKind::Integer, 0, 10000));
     rules.push_back(named(regkey::Columns, QStringLiteral("Defect Col %1 Width").arg(n), SettingKind::Integer, 0, 10000));

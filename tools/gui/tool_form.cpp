@@ -21,6 +21,7 @@ TToolEditForm::TToolEditForm(const FavoriteTool &tool, QWidget *parent) : QDialo
   TRACE_ROUTINE("tooledit", "TToolEditForm.FormActivate");
   setObjectName(QStringLiteral("ToolEditForm"));
   setWindowTitle(QStringLiteral("Tool Information"));
+  setMinimumWidth(440);  // room for a full path
   desc_ = NamedEdit("Desc", ToolDescriptionLength);
   progName_ = NamedEdit("ProgName");
   workDir_ = NamedEdit("WorkDir");
