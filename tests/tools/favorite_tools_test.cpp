@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/scripted_ui_services.h"
+#include "tests/tools/stored_tools.h"
 #include "tools/favorite_tools.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,6 @@ protected:
     key.writeString(QStringLiteral("Tool Directory %1").arg(slot), tool.directory);
     key.writeString(QStringLiteral("Tool Parameters %1").arg(slot), tool.parameters);
   }
-  QStringList storedDescriptions() {
-    QStringList descriptions;
-    for (int slot = 0; slot < FavoriteToolSlots; ++slot) {
-      FavoriteTool tool;
-      GetTool(slot, tool);
-      descriptions << tool.description;
-    }
-    return descriptions;
-  }
 
   QTemporaryDir folder;
   PrivateSettingsStores stores{folder.filePath("settings")};
@@ -48,7 +40,7 @@ TEST_F(FavoriteToolsTest, ToolsStoredWithGapsMoveUpInTheirOrder) {
   const QList<FavoriteTool> tools = UpdateToolSlots();
   ASSERT_EQ(tools.size(), 2);
   EXPECT_EQ(tools[1], (FavoriteTool{"Diff", "/usr/bin/diff", "", "-u"}));
-  EXPECT_EQ(storedDescriptions(), (QStringList{"Editor", "Diff", "", "", ""}));
+  EXPECT_EQ(StoredToolDescriptions(), (QStringList{"Editor", "Diff", "", "", ""}));
   FavoriteTool emptied;
   GetTool(4, emptied);
   EXPECT_EQ(emptied, FavoriteTool());

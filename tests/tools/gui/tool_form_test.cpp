@@ -6,6 +6,7 @@
 #include "tests/support/gui/modal_driver.h"
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/scripted_ui_services.h"
+#include "tests/tools/stored_tools.h"
 #include "tools/favorite_tools.h"
 #include "tools/gui/tool_form.h"
 
@@ -25,15 +26,6 @@ protected:
     for (const char *name : {"One", "Two", "Three", "Four", "Five"})
       tools << FavoriteTool{name, QStringLiteral("/opt/%1").arg(name), "", ""};
     PutTools(tools);
-  }
-  QStringList stored() {
-    QStringList descriptions;
-    for (int slot = 0; slot < FavoriteToolSlots; ++slot) {
-      FavoriteTool tool;
-      GetTool(slot, tool);
-      descriptions << tool.description;
-    }
-    return descriptions;
   }
   static QListWidget &list(QWidget &form) { return *form.findChild<QListWidget *>("ToolList"); }
   // Fills the next "Tool Information" window and presses OK, or Cancel.
@@ -59,13 +51,13 @@ TEST_F(ToolFormTest, RemovingToolsKeepsTheOthersInOrderInTheFirstSlots) {
   TToolForm form([this] { ++menuUpdates; });
   list(form).setCurrentRow(2);
   form.RemoveBtnClick();
-  EXPECT_EQ(stored(), (QStringList{"One", "Two", "Four", "Five", ""}));
+  EXPECT_EQ(StoredToolDescriptions(), (QStringList{"One", "Two", "Four", "Five", ""}));
   EXPECT_EQ(menuUpdates, 1);
   for (int left = 4; left > 0; --left) {
     list(form).setCurrentRow(left - 1);  // the last one each time
     form.RemoveBtnClick();
   }
-  EXPECT_EQ(stored(), (QStringList{"", "", "", "", ""}));
+  EXPECT_EQ(StoredToolDescriptions(), (QStringList{"", "", "", "", ""}));
   EXPECT_FALSE(form.findChild<QPushButton *>("RemoveBtn")->isEnabled());
   form.RemoveBtnClick();
   ASSERT_EQ(ui.messages().size(), 1u);
@@ -82,12 +74,12 @@ TEST_F(ToolFormTest, ASixthToolIsRefusedAndAnEditCancelledChangesNothing) {
   list(form).setCurrentRow(1);
   answerEdit("Renamed", "/opt/renamed", false);
   form.EditBtnClick();
-  EXPECT_EQ(stored()[1], "Two");
+  EXPECT_EQ(StoredToolDescriptions()[1], "Two");
   EXPECT_EQ(menuUpdates, 1);  // the menu is rebuilt all the same
 
   answerEdit("Renamed", "/opt/renamed");
   form.EditBtnClick();
-  EXPECT_EQ(stored()[1], "Renamed");
+  EXPECT_EQ(StoredToolDescriptions()[1], "Renamed");
   EXPECT_EQ(list(form).item(1)->text(), "Renamed");
 }
 
@@ -104,7 +96,7 @@ TEST_F(ToolFormTest, AToolNeedsADescriptionAndAProgram) {
     edit.OKBtnClick();
   });
   form.AddBtnClick();
-  EXPECT_EQ(stored()[0], "Editor");
+  EXPECT_EQ(StoredToolDescriptions()[0], "Editor");
 }
 
 }  // namespace
