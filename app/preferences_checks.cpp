@@ -51,8 +51,6 @@ QString ValidatePreferences(const PreferencesEntries &e) {
        QStringLiteral("The Minimum New Defect Number must be a whole number from 0 to %1.").arg(MinimumDefectNumberMax)},
       {outOfRange(e.ftpPort, PortMin, PortMax),
        QStringLiteral("The FTP Port must be a number from %1 to %2.").arg(PortMin).arg(PortMax)},
-      {outOfRange(e.proxyPort, PortMin, PortMax),
-       QStringLiteral("The FTP Proxy Port must be a number from %1 to %2.").arg(PortMin).arg(PortMax)},
   };
   QString message;
   for (const auto &[fails, text] : checks)

@@ -93,7 +93,6 @@ inline constexpr RegBool AllowRemoteUpdates{regkey::Remote, "Allow Remote Update
 inline constexpr RegText FTPHost{regkey::Remote, "FTP Host", ""};
 inline constexpr RegInt FTPPort{regkey::Remote, "FTP Port", 21};
 inline constexpr RegText FTPUserID{regkey::Remote, "FTP UserID", ""};
-inline constexpr RegText FTPPassword{regkey::Remote, "FTP Password", ""};
 inline constexpr RegText FTPProxy{regkey::Remote, "FTP Proxy", ""};
 inline constexpr RegInt FTPProxyPort{regkey::Remote, "FTP Proxy Port", 21};
 inline constexpr RegText FTPDirectory{regkey::Remote, "FTP Directory", ""};

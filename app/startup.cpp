@@ -329,57 +329,60 @@ void MoveRegistryValuesIntoCategories() {
   const QString productKey = QLatin1String(ProductKey);
   const auto below = [&productKey](const char *subkey) { return productKey + QLatin1Char('\\') + QLatin1String(subkey); };
   RegistryStore &store = CurrentUserRegistry();
-  RegistryStore::Update update(store);
-  const QString oldName = QStringLiteral("Notify Defect Status ChangedData");
-  const QString newName = QStringLiteral("Notify Defect Status Changed");
-  for (const QString &path : {productKey, below(regkey::Messaging)}) {
-    auto key = store.openKey(path, false);
-    if (!key || !key->valueExists(oldName))
-      continue;
-    if (key->valueExists(newName))
-      key->deleteValue(oldName);
-    else
-      store.moveValue(path, oldName, path, newName);
+  {
+    RegistryStore::Update update(store);
+    const QString oldName = QStringLiteral("Notify Defect Status ChangedData");
+    const QString newName = QStringLiteral("Notify Defect Status Changed");
+    for (const QString &path : {productKey, below(regkey::Messaging)}) {
+      auto key = store.openKey(path, false);
+      if (!key || !key->valueExists(oldName))
+        continue;
+      if (key->valueExists(newName))
+        key->deleteValue(oldName);
+      else
+        store.moveValue(path, oldName, path, newName);
+    }
+
+    QList<std::pair<const char *, QStringList>> moves{
+        {regkey::Messaging,
+         {"MAPI Services", "Status Notify", "Revert Notify", "Message Polling", "Message Polling Delay",
+          "Notify New Defect", "Notify Defect Status Changed", "Notify Defect Saved", "Notify List Changes"}},
+        {regkey::Settings, {"User ID"}},
+        {regkey::Display,
+         {"Last Product", "Last Release", "Last Program", "Last X-Pos", "Last Y-Pos", "Last Width", "Last Height",
+          "Last Window State", "Split Mode", "Split Pos", "Last Defect Sort", "Last Defect Sort Descending",
+          "Last Filter"}},
+        {regkey::Columns, {}},
+        {regkey::Recent, {}},
+        {regkey::Tools, {}},
+        {regkey::General,
+         {"Preview Zoom", "Program Color", "Defect Color", "MultiSelect Style", "Overdue Bold", "Defects on Startup",
+          "Show By Release", "Default Defect Page"}},
+        {regkey::Directories, {"Default Find Path", "Default Attach Path", "Default Print Path"}},
+        {regkey::Remote,
+         {"Submit Recipient", "Remote Receive Polling", "Remote Receive Polling Delay", "FTP Host", "FTP Port",
+          "FTP UserID", "FTP Password", "FTP Proxy", "FTP Proxy Port", "FTP Directory", "Host Publish Polling",
+          "Host Publish Polling Delay", "FTP FileName", "Retrieve URL", "Post All Releases", "Post One Release"}},
+        {regkey::System,
+         {"Minimum New Defect Number", "Refresh Display Delay", "Auto Refresh Display", "Ask Update Program"}},
+        {regkey::Database, {"Database Location"}},
+    };
+    for (int n = 0; n <= 10; ++n)
+      moves[3].second << QStringLiteral("Program Col %1 Width").arg(n) << QStringLiteral("Defect Col %1 Width").arg(n);
+    for (int n = 0; n <= 4; ++n) {
+      moves[4].second << QStringLiteral("MRU Product %1").arg(n) << QStringLiteral("MRU Release %1").arg(n)
+                      << QStringLiteral("MRU Description %1").arg(n);
+      moves[5].second << QStringLiteral("Tool Description %1").arg(n) << QStringLiteral("Tool Program %1").arg(n)
+                      << QStringLiteral("Tool Directory %1").arg(n) << QStringLiteral("Tool Parameters %1").arg(n);
+    }
+    for (const auto &[subkey, names] : moves)
+      for (const QString &name : names)
+        RegMoveValue(name, productKey, below(subkey));
   }
 
-  QList<std::pair<const char *, QStringList>> moves{
-      {regkey::Messaging,
-       {"MAPI Services", "Status Notify", "Revert Notify", "Message Polling", "Message Polling Delay",
-        "Notify New Defect", "Notify Defect Status Changed", "Notify Defect Saved", "Notify List Changes"}},
-      {regkey::Settings, {"User ID"}},
-      {regkey::Display,
-       {"Last Product", "Last Release", "Last Program", "Last X-Pos", "Last Y-Pos", "Last Width", "Last Height",
-        "Last Window State", "Split Mode", "Split Pos", "Last Defect Sort", "Last Defect Sort Descending",
-        "Last Filter"}},
-      {regkey::Columns, {}},
-      {regkey::Recent, {}},
-      {regkey::Tools, {}},
-      {regkey::General,
-       {"Preview Zoom", "Program Color", "Defect Color", "MultiSelect Style", "Overdue Bold", "Defects on Startup",
-        "Show By Release", "Default Defect Page"}},
-      {regkey::Directories, {"Default Find Path", "Default Attach Path", "Default Print Path"}},
-      {regkey::Remote,
-       {"Submit Recipient", "Remote Receive Polling", "Remote Receive Polling Delay", "FTP Host", "FTP Port",
-        "FTP UserID", "FTP Password", "FTP Proxy", "FTP Proxy Port", "FTP Directory", "Host Publish Polling",
-        "Host Publish Polling Delay", "FTP FileName", "Retrieve URL", "Post All Releases", "Post One Release"}},
-      {regkey::System,
-       {"Minimum New Defect Number", "Refresh Display Delay", "Auto Refresh Display", "Ask Update Program"}},
-      {regkey::Database, {"Database Location"}},
-  };
-  for (int n = 0; n <= 10; ++n)
-    moves[3].second << QStringLiteral("Program Col %1 Width").arg(n) << QStringLiteral("Defect Col %1 Width").arg(n);
-  for (int n = 0; n <= 4; ++n) {
-    moves[4].second << QStringLiteral("MRU Product %1").arg(n) << QStringLiteral("MRU Release %1").arg(n)
-                    << QStringLiteral("MRU Description %1").arg(n);
-    moves[5].second << QStringLiteral("Tool Description %1").arg(n) << QStringLiteral("Tool Program %1").arg(n)
-                    << QStringLiteral("Tool Directory %1").arg(n) << QStringLiteral("Tool Parameters %1").arg(n);
-  }
-  for (const auto &[subkey, names] : moves)
-    for (const QString &name : names)
-      RegMoveValue(name, productKey, below(subkey));
-
-  // A password stored as a setting by an older version goes to the secret store; where
-  // that cannot take it now, it stays and moves at a later start.
+  // A password stored as a setting by an older version goes to the secret store, with
+  // the settings no longer locked (the keyring may ask to be unlocked first); where that
+  // cannot take it now, it stays and moves at a later start.
   try {
     MoveSettingIntoSecretStore(regkey::Remote, secret::FTPPassword);
   } catch (const SettingsError &error) {

@@ -5,6 +5,7 @@
 #include "data/data_model.h"
 #include "data/engine.h"
 #include "data/release_lists.h"
+#include "data/statements.h"
 
 #include <algorithm>
 
@@ -83,8 +84,17 @@ QString firstProductOfTheReleases(const std::shared_ptr<Database> &database) {
 
 // The old Customer table held one product's purchase and support data; it moves to
 // CustProd under that product.
+bool hasReleasesOf(const std::shared_ptr<Database> &database, const QString &product) {
+  db::Query releases(database, QStringLiteral("Select Release From Release Where Product = '") + FixQuote(product) +
+                                   QLatin1Char('\''));
+  releases.open();
+  return !releases.eof();
+}
+
 void moveCustomerProductData(const std::shared_ptr<Database> &database, const QString &lastProduct) {
-  const QString product = lastProduct.isEmpty() ? firstProductOfTheReleases(database) : lastProduct;
+  // The station's last product may be one of another data directory.
+  const QString product =
+      hasReleasesOf(database, lastProduct) ? lastProduct : firstProductOfTheReleases(database);
   db::Table customers(database, QStringLiteral("Customer"));
   customers.setReadOnly(true);
   customers.open();

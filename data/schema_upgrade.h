@@ -19,7 +19,8 @@ class Database;
 
 struct SchemaUpgradeInputs {
   // The product whose customer data the old Customer fields held: the product the
-  // station worked in last. When none is known, the first product of the releases.
+  // station worked in last. When this directory has no release of it, the first
+  // product of the releases.
   QString lastProduct;
   // Rewrites the descriptions of the built-in report entries; called in the step that
   // gives the Reports table its Description field.
@@ -27,7 +28,7 @@ struct SchemaUpgradeInputs {
 };
 
 // The step that adds the indexes the data model gained after the old layouts; it runs
-// after the numbered steps.
+// after step 35 (36 and 37 move the station's settings, UpgradeDataDirectory).
 inline constexpr int AddIndexesStep = 38;
 
 // Creates every table of the data model that the directory lacks, except ReqdFlds and

@@ -52,11 +52,6 @@ const char *const RunTypes[] = {
 // What is read of a file to tell its type by its content, as the type database does.
 constexpr qint64 TypeSniffLength = 16384;
 
-// ShellOpenFile's answers.
-constexpr int OpenedCode = 42;
-constexpr int FileNotFoundCode = 2;
-constexpr int NoProgramCode = 31;
-
 // The file name's parts: before its first full stop, and from its last one on.
 struct NameParts {
   QString base;
@@ -240,12 +235,12 @@ bool IsRunType(const QMimeType &type) {
 
 int ShellOpenFile(const QString &path) {
   TRACE_ROUTINE("attach", "ShellOpenFile");
-  int code = OpenedCode;
+  int code = ShellOpenedCode;
   if (!QFileInfo(path).isFile())
-    code = FileNotFoundCode;
+    code = ShellFileNotFoundCode;
   else if (!Ui().openDocument(path))
-    code = NoProgramCode;
-  if (code != OpenedCode)
+    code = ShellNoProgramCode;
+  if (code != ShellOpenedCode)
     WarnNotOpened(path, code);
   return code;
 }
@@ -606,7 +601,7 @@ AttachmentOpening OpenAttachment(const AttachmentEntry &entry) {
   TRACE_ROUTINE("attach", "OpenAttachment");
   const QString refusal = QFileInfo(entry.storageFile).isFile() ? DesktopOpenRefusal(entry.storageFile) : QString();
   if (refusal.isEmpty())
-    return ShellOpenFile(entry.storageFile) == OpenedCode ? AttachmentOpening::Opened : AttachmentOpening::NotOpened;
+    return ShellOpenFile(entry.storageFile) == ShellOpenedCode ? AttachmentOpening::Opened : AttachmentOpening::NotOpened;
   const int answer = Ui().ask(QStringLiteral("The attachment ") + DoubleQuoted(entry.fileName) +
                                   QStringLiteral(" was not opened: ") + refusal +
                                   QStringLiteral(". Do you want to save a copy with Save As... and look at it with a "

@@ -38,6 +38,11 @@ struct AttachmentStore {
 // The store of this run, from the preferences.
 AttachmentStore AttachmentStoreOfRun();
 
+// ShellOpenFile's answers.
+inline constexpr int ShellOpenedCode = 42;
+inline constexpr int ShellFileNotFoundCode = 2;
+inline constexpr int ShellNoProgramCode = 31;
+
 // Opens the file with the program the desktop associates with its type, never running
 // it. Returns a code above 32 when it was handed over; 2 when the file is not there, 31
 // when no program could be started, and then the warning "The specified file ... could

@@ -26,6 +26,10 @@ QString ToolUserId(const std::optional<QString> &given) {
 }
 
 QString ReadSecretLine(const char *prompt) {
+  return ReadSecretLineOrEnd(prompt).value_or(QString());
+}
+
+std::optional<QString> ReadSecretLineOrEnd(const char *prompt) {
   TRACE_ROUTINE("tooluser", "ReadSecretLine");
   termios saved{};
   const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -36,11 +40,13 @@ QString ReadSecretLine(const char *prompt) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
   }
   std::string line;
-  std::getline(std::cin, line);
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
   if (terminal) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::cerr << std::endl;
   }
+  if (!read)
+    return std::nullopt;
   if (!line.empty() && line.back() == '\r')
     line.pop_back();
   return QString::fromLocal8Bit(line);

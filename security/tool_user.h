@@ -20,6 +20,8 @@ QString ToolUserId(const std::optional<QString> &given);
 // asked for with `prompt` on standard error and not echoed, else it is the next line
 // of standard input.
 QString ReadSecretLine(const char *prompt);
+// As ReadSecretLine, but none when the input ended before a line.
+std::optional<QString> ReadSecretLineOrEnd(const char *prompt);
 
 // Signs `userId` in where the data directory requires a login, with the password of
 // FAULTBK_PASSWORD, else ReadSecretLine (when `passwordFromInput` allows standard

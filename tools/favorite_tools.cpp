@@ -5,6 +5,7 @@
 #include "base/call_trace.h"
 #include "defects/attachments.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,10 +15,6 @@ namespace {
 QString slotName(const char *what, int slot) {
   return QStringLiteral("Tool %1 %2").arg(QLatin1String(what)).arg(slot);
 }
-
-// Codes of the warning for a tool that did not start, as for a file that did not open.
-constexpr int NotFoundCode = 2;
-constexpr int NotStartedCode = 31;
 
 }  // namespace
 
@@ -106,21 +103,25 @@ QStringList SplitToolParameters(const QString &parameters) {
 bool StartFavoriteTool(const FavoriteTool &tool) {
   TRACE_ROUTINE("toolform", "CustomMenu0Click");
   const QString path = tool.program.trimmed();
-  const QFileInfo file(path);
-  QString program;
-  if (file.isFile() && file.isExecutable())
-    program = file.absoluteFilePath();
-  else if (!path.contains(QLatin1Char('/')) && !path.isEmpty())
-    program = QStandardPaths::findExecutable(path);
-  if (program.isEmpty()) {
-    if (!file.exists()) {
-      WarnNotOpened(tool.program, NotFoundCode);
-      return false;
-    }
-    return ShellOpenFile(path) > 32;
+  // Never from the current directory: it is the data directory, which others can write.
+  // A bare name is looked for on the PATH, then in the tool's own directory; a relative
+  // path is taken from the tool's directory.
+  QString resolved;
+  if (QDir::isAbsolutePath(path))
+    resolved = path;
+  else if (!path.contains(QLatin1Char('/')))
+    resolved = QStandardPaths::findExecutable(path);
+  if (resolved.isEmpty() && !path.isEmpty() && QDir::isAbsolutePath(tool.directory))
+    resolved = QDir(tool.directory).filePath(path);
+  if (resolved.isEmpty()) {
+    WarnNotOpened(tool.program, ShellFileNotFoundCode);
+    return false;
   }
-  if (!QProcess::startDetached(program, SplitToolParameters(tool.parameters), tool.directory)) {
-    WarnNotOpened(tool.program, NotStartedCode);
+  const QFileInfo file(resolved);
+  if (!file.isFile() || !file.isExecutable())
+    return ShellOpenFile(resolved) == ShellOpenedCode;
+  if (!QProcess::startDetached(file.absoluteFilePath(), SplitToolParameters(tool.parameters), tool.directory)) {
+    WarnNotOpened(tool.program, ShellNoProgramCode);
     return false;
   }
   return true;

@@ -32,8 +32,9 @@ void PutTools(const QList<FavoriteTool> &tools);
 // b c and ;$(x)).
 QStringList SplitToolParameters(const QString &parameters);
 
-// Starts the tool: a program (a file that may be run, or a name found on the PATH) with
-// its parameters in its directory, without a shell; anything else is opened with the
-// desktop's program for it, never run. False, with the warning of a file that could not
+// Starts the tool: a program (a file that may be run: an absolute path, a name found on
+// the PATH or in the tool's directory, never in the current one) with its parameters in
+// its directory, without a shell; anything else is opened with the desktop's program for
+// it, never run. False, with the warning of a file that could not
 // be opened, when it could not be started.
 bool StartFavoriteTool(const FavoriteTool &tool);

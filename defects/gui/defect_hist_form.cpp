@@ -79,9 +79,10 @@ TDefectHistForm::TDefectHistForm(const std::shared_ptr<db::Database> &database, 
   frame->addWidget(new QLabel(QStringLiteral("The following changes have occurred  on this item:"), this));
   // An empty history says nothing by itself: tell whether changes are being recorded.
   if (!Prefs().logDefectChanges) {
-    auto *off = new QLabel(QStringLiteral("Changes to defects are not being recorded, so this list stays empty. A "
-                                          "user with the Security right turns recording on with \"Record changes to "
-                                          "defects.\" on the System page of Setup, Preferences."),
+    auto *off = new QLabel(QStringLiteral("Changes to defects are not being recorded now: changes made from here on "
+                                          "do not appear in this list. A user with the Security right turns recording "
+                                          "on with \"Record changes to defects.\" on the System page of Setup, "
+                                          "Preferences."),
                            this);
     off->setObjectName(QStringLiteral("RecordingOffLbl"));
     off->setWordWrap(true);

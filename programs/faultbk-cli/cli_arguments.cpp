@@ -118,6 +118,9 @@ QString SettingsCommandUsage(const QString &command, const QStringList &words) {
 void CheckShape(const Invocation &invocation) {
   if (invocation.command == QLatin1String("settings") || invocation.command == QLatin1String("secret") ||
       invocation.command == QLatin1String("options")) {
+    if (invocation.command != QLatin1String("options") && (invocation.dataDirectory || invocation.userId))
+      throw CommandRefused(QStringLiteral("%1 works on this user's own settings: it takes neither --dbpath nor --user.")
+                               .arg(invocation.command));
     const QString usage = SettingsCommandUsage(invocation.command, invocation.words);
     if (!usage.isEmpty() || invocation.summary || !invocation.changes.isEmpty() || invocation.to || invocation.program ||
         invocation.view || invocation.format || invocation.output || invocation.overwrite)

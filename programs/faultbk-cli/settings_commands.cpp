@@ -5,6 +5,7 @@
 #include "app/secret_store.h"
 #include "app/settings.h"
 #include "app/settings_catalogue.h"
+#include "app/settings_error.h"
 #include "base/call_trace.h"
 #include "security/command_refused.h"
 #include "security/tool_user.h"
@@ -26,6 +27,8 @@ void listKey(RegistryStore &store, const QString &path, const QString &relative,
   if (!key)
     return;
   for (const QString &name : key->valueNames()) {
+    if (name.compare(QLatin1String(secret::FTPPassword), Qt::CaseInsensitive) == 0)
+      continue;  // one an older version left that could not move yet: never printed
     QString value = key->value(name)->toDisplayString();
     value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     value.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
@@ -34,6 +37,15 @@ void listKey(RegistryStore &store, const QString &path, const QString &relative,
   for (const QString &subkey : key->subkeyNames())
     listKey(store, path + QLatin1Char('\\') + subkey,
             relative.isEmpty() ? subkey : relative + QLatin1Char('\\') + subkey, lines);
+}
+
+// A password an older version kept among the settings moves to the secret store before
+// the settings are shown; one that cannot move yet stays, unprinted.
+void MoveOldSecrets() {
+  try {
+    MoveSettingIntoSecretStore(regkey::Remote, secret::FTPPassword);
+  } catch (const SettingsError &) {
+  }
 }
 
 [[noreturn]] void refuseSecretAsSetting(const QString &name) {
@@ -64,6 +76,7 @@ const SettingRule &optionRule(const QString &name) {
 
 QStringList SettingsCommand(const QStringList &words) {
   TRACE_ROUTINE("faultbkcli", "SettingsCommand");
+  MoveOldSecrets();
   RegistryStore &store = CurrentUserRegistry();
   if (words[0] == QLatin1String("list")) {
     QStringList lines;
@@ -85,9 +98,16 @@ QStringList SettingsCommand(const QStringList &words) {
 
 QStringList SecretCommand(const QStringList &words) {
   TRACE_ROUTINE("faultbkcli", "SecretCommand");
+  MoveOldSecrets();
   if (words[0] == QLatin1String("list"))
     return SecretNames();
-  WriteSecret(words[1], ReadSecretLine("Secret: "));
+  // An input that ended before a line is a script's mistake, not a wish to remove it.
+  const std::optional<QString> value = ReadSecretLineOrEnd("Secret: ");
+  if (!value)
+    throw CommandRefused(QStringLiteral("No secret was given: standard input ended before a line. Give an empty line "
+                                        "to remove \"%1\".")
+                             .arg(words[1]));
+  WriteSecret(words[1], *value);
   return {};
 }
 

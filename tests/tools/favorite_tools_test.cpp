@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -79,6 +80,29 @@ TEST_F(FavoriteToolsTest, AProgramGetsItsParametersLiterallyInItsWorkingDirector
   EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), (directory + "\na\nb c\n;$(touch\npwned)\n").toStdString());
   EXPECT_FALSE(QFile::exists(directory + "/pwned"));
   EXPECT_TRUE(ui.messages().empty());
+}
+
+// The program's current directory is the data directory, which other users can write:
+// a program planted there under a tool's bare name never runs.
+TEST_F(FavoriteToolsTest, ABareNameIsNeverTakenFromTheCurrentDirectory) {
+  const QString shared = folder.filePath("shared");
+  QDir().mkpath(shared);
+  ASSERT_TRUE(QFile::copy(FB_ARGUMENT_RECORDER, shared + "/planted-tool"));
+  const QString record = folder.filePath("record.txt");
+  ScopedEnvironmentVariable target("FB_RECORD_FILE", record);
+  const QString saved = QDir::currentPath();
+  QDir::setCurrent(shared);
+  const bool started = StartFavoriteTool({"Planted", "planted-tool", "", ""});
+  const bool startedByPath = StartFavoriteTool({"Planted", "./planted-tool", "", ""});
+  QDir::setCurrent(saved);
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(startedByPath);
+  QThread::msleep(300);
+  EXPECT_FALSE(QFile::exists(record));
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[0].text, "The specified file \"planted-tool\" could not be opened (Status: 2).");
+  // The same name in the tool's own directory is the user's choice.
+  EXPECT_TRUE(StartFavoriteTool({"Mine", "planted-tool", shared, ""}));
 }
 
 TEST_F(FavoriteToolsTest, ADocumentIsOpenedByTheDesktopAndAMissingProgramIsReported) {

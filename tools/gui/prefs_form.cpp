@@ -65,6 +65,14 @@ QLineEdit *numericEdit(const char *name, int maxLength) {
   return box;
 }
 
+// A stored text shown whole: a box never cuts what it is given (a value an older
+// version stored, a password set from a script), or OK would store it cut.
+void showText(QLineEdit *box, const QString &text) {
+  if (box->maxLength() < text.size())
+    box->setMaxLength(int(text.size()));
+  box->setText(text);
+}
+
 // A spin box's text as the checks see it: blank when the user emptied it.
 QString spinText(const QSpinBox *box) {
   return box->cleanText();
@@ -380,7 +388,7 @@ QWidget *TPrefsForm::remotePage() {
   auto *posting = named(new QGroupBox(QStringLiteral("Host Database Posting")), "PostingGroup");
   ftpHost_ = edit("FTPHost", 200);
   ftpUserID_ = edit("FTPUserID", 40);
-  ftpPassword_ = edit("FTPPassword", 40);
+  ftpPassword_ = edit("FTPPassword");
   ftpPassword_->setEchoMode(QLineEdit::Password);
   ftpPort_ = numericEdit("FTPPort", 5);
   ftpDirectory_ = edit("FTPDirectory", 200);
@@ -471,33 +479,33 @@ void TPrefsForm::GetPreferences() {
   notifySaveChk_->setChecked(p.gpNotifyDefectSaveChk);
   notifyListChangesChk_->setChecked(p.notifyListChanges);
   useNotifyTemplateChk_->setChecked(p.notifyUseTemplate);
-  notifyTemplate_->setText(p.notifyTemplate);
+  showText(notifyTemplate_, p.notifyTemplate);
 
-  findProgDef_->setText(p.defaultFindPath);
-  attachDef_->setText(p.defaultAttachPath);
-  printFileDef_->setText(p.defaultPrintPath);
-  databasePath_->setText(p.databaseLocation.isEmpty() ? DataDirectory() : p.databaseLocation);
-  attachmentPath_->setText(p.attachmentLocation);
-  reportPath_->setText(p.customReports);
+  showText(findProgDef_, p.defaultFindPath);
+  showText(attachDef_, p.defaultAttachPath);
+  showText(printFileDef_, p.defaultPrintPath);
+  showText(databasePath_, p.databaseLocation.isEmpty() ? DataDirectory() : p.databaseLocation);
+  showText(attachmentPath_, p.attachmentLocation);
+  showText(reportPath_, p.customReports);
 
   defectIncrement_->setCurrentIndex(p.newDefectIncrement);
   productCase_->setCurrentIndex(p.productTextCase);
   releaseCase_->setCurrentIndex(p.releaseTextCase);
   programCase_->setCurrentIndex(p.programTextCase);
-  minDefectNumber_->setText(p.minimumNewDefectNumber);
+  showText(minDefectNumber_, p.minimumNewDefectNumber);
   renumberChk_->setChecked(p.renumberOnCopy);
   logChangesChk_->setChecked(p.logDefectChanges);
   requireLoginChk_->setChecked(p.requireLogin);
   shortNamesChk_->setChecked(p.useShortAttachmentNames);
   copyAttachmentsChk_->setChecked(p.copyAttachments);
 
-  submitTo_->setText(p.submitRecipient);
-  retrieveURL_->setText(p.retrieveURL);
+  showText(submitTo_, p.submitRecipient);
+  showText(retrieveURL_, p.retrieveURL);
   receivePollChk_->setChecked(p.remoteReceivePolling);
   receiveDelay_->setValue(p.remoteReceivePollingDelay);
   allowRemoteUpdatesChk_->setChecked(p.allowRemoteUpdates);
-  ftpHost_->setText(p.ftpHost);
-  ftpUserID_->setText(p.ftpUserID);
+  showText(ftpHost_, p.ftpHost);
+  showText(ftpUserID_, p.ftpUserID);
   try {
     loadedFtpPassword_ = ReadSecret(secret::FTPPassword);
   } catch (const SettingsError &error) {
@@ -505,18 +513,18 @@ void TPrefsForm::GetPreferences() {
     loadedFtpPassword_.clear();
     Ui().warn(error.text());
   }
-  ftpPassword_->setText(loadedFtpPassword_);
-  ftpPort_->setText(QString::number(p.ftpPort));
-  ftpDirectory_->setText(p.ftpDirectory);
-  ftpFileName_->setText(p.ftpFileName);
-  ftpProxy_->setText(p.ftpProxy);
-  ftpProxyPort_->setText(QString::number(p.ftpProxyPort));
+  showText(ftpPassword_, loadedFtpPassword_);
+  showText(ftpPort_, QString::number(p.ftpPort));
+  showText(ftpDirectory_, p.ftpDirectory);
+  showText(ftpFileName_, p.ftpFileName);
+  showText(ftpProxy_, p.ftpProxy);
+  showText(ftpProxyPort_, QString::number(p.ftpProxyPort));
   postChk_->setChecked(p.hostPublishPolling);
   postDelay_->setValue(p.hostPublishPollingDelay);
   postScope_->setCurrentIndex(p.postScope);
   userScriptChk_->setChecked(p.useUserScript);
   useLKSHostedScriptChk_->setChecked(p.useLKSScript);
-  hostedUserID_->setText(p.webSubmitUserID);
+  showText(hostedUserID_, p.webSubmitUserID);
   if (p.showByRelease)
     startupDefectChk_->setChecked(true);
   applyEnabling();
@@ -552,7 +560,9 @@ Preferences TPrefsForm::collect() const {
   p.defaultFindPath = findProgDef_->text();
   p.defaultAttachPath = attachDef_->text();
   p.defaultPrintPath = printFileDef_->text();
-  p.databaseLocation = databasePath_->text().trimmed();
+  // Stored whole: a relative one would be read against another directory at the next start.
+  const QString location = databasePath_->text().trimmed();
+  p.databaseLocation = location.isEmpty() ? location : QFileInfo(location).absoluteFilePath();
   p.attachmentLocation = attachmentPath_->text();
   p.customReports = reportPath_->text();
   p.newDefectIncrement = defectIncrement_->currentIndex();

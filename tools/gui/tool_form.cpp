@@ -125,7 +125,9 @@ void TToolForm::FormActivate() {
   TRACE_ROUTINE("toolform", "TToolForm.FormActivate");
   try {
     tools_ = UpdateToolSlots();
+    loaded_ = true;
   } catch (const SettingsError &error) {
+    // Tools that could not be read are never written over: the list stays shut.
     Ui().error(error.text());
   }
   toolList_->clear();
@@ -137,16 +139,19 @@ void TToolForm::FormActivate() {
 }
 
 void TToolForm::updateButtons() {
-  removeBtn_->setEnabled(!tools_.isEmpty());
-  editBtn_->setEnabled(!tools_.isEmpty());
+  addBtn_->setEnabled(loaded_);
+  removeBtn_->setEnabled(loaded_ && !tools_.isEmpty());
+  editBtn_->setEnabled(loaded_ && !tools_.isEmpty());
 }
 
-// Stores the list as it stands, compact, and lets the menu follow.
-void TToolForm::UpdateToolMenu() {
-  try {
-    PutTools(tools_);
-  } catch (const SettingsError &error) {
-    Ui().error(error.text());
+// Stores the list as it stands, compact, when it changed, and lets the menu follow.
+void TToolForm::UpdateToolMenu(bool changed) {
+  if (changed && loaded_) {
+    try {
+      PutTools(tools_);
+    } catch (const SettingsError &error) {
+      Ui().error(error.text());
+    }
   }
   if (menuChanged_)
     menuChanged_();
@@ -162,13 +167,14 @@ void TToolForm::AddBtnClick() {
     return;
   }
   TToolEditForm edit({}, this);
-  if (edit.exec() == QDialog::Accepted) {
+  const bool added = edit.exec() == QDialog::Accepted;
+  if (added) {
     tools_ << edit.tool();
     toolList_->addItem(edit.tool().description);
     toolList_->setCurrentRow(int(tools_.size()) - 1);
     updateButtons();
   }
-  UpdateToolMenu();
+  UpdateToolMenu(added);
 }
 
 void TToolForm::EditBtnClick() {
@@ -180,11 +186,12 @@ void TToolForm::EditBtnClick() {
     return;
   }
   TToolEditForm edit(tools_[row], this);
-  if (edit.exec() == QDialog::Accepted) {
+  const bool edited = edit.exec() == QDialog::Accepted;
+  if (edited) {
     tools_[row] = edit.tool();
     toolList_->item(row)->setText(edit.tool().description);
   }
-  UpdateToolMenu();
+  UpdateToolMenu(edited);
 }
 
 void TToolForm::RemoveBtnClick() {
@@ -197,7 +204,7 @@ void TToolForm::RemoveBtnClick() {
   }
   tools_.removeAt(row);
   delete toolList_->takeItem(row);
-  UpdateToolMenu();
+  UpdateToolMenu(true);
   updateButtons();
 }
 

@@ -37,11 +37,12 @@ public:
 
 private:
   void FormActivate();
-  void UpdateToolMenu();
+  void UpdateToolMenu(bool changed);
   void updateButtons();
   bool eventFilter(QObject *watched, QEvent *event) override;
 
   std::function<void()> menuChanged_;
+  bool loaded_ = false;
   QList<FavoriteTool> tools_;
   QListWidget *toolList_;
   QPushButton *addBtn_, *removeBtn_, *editBtn_;

@@ -6,21 +6,30 @@
 #include "app/settings.h"
 #include "app/settings_error.h"
 #include "base/call_trace.h"
+#include "base/ui_services.h"
 #include "security/user_rights.h"
 #include "tools/favorite_tools.h"
 #include "tools/gui/prefs_form.h"
 #include "tools/gui/tool_form.h"
 
+#include <QDir>
+
 namespace {
 
 void PreferencesClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.PreferencesClick");
-  {
-    TPrefsForm form(UserHasRights(Right::Security), c.parentWindow());
-    form.exec();
+  try {
+    {
+      TPrefsForm form(UserHasRights(Right::Security), c.parentWindow());
+      form.exec();
+    }
+    // Whether OK or Cancel: what is stored now is what the program goes by.
+    LoadPreferences();
+  } catch (const SettingsError &error) {
+    Ui().error(error.text());
+    return;
   }
-  // Whether OK or Cancel: what is stored now is what the program goes by.
-  LoadPreferences();
+  QDir().mkpath(Prefs().attachmentLocation);  // a new attachment folder serves at once
   c.ApplyPreferences();
 }
 

@@ -366,6 +366,7 @@ TEST_F(MainFormTest, MenuItemsOfPartsStillToComeAreDisabled) {
 // Ticking "Show all defects by release." leaves split mode and disables its button at
 // once; clearing it again keeps the button disabled until the next start.
 TEST_F(MainFormTest, ShowingDefectsByReleaseLeavesSplitModeUntilTheNextStart) {
+  ScopedEnvironmentVariable secrets("FAULTBK_SECRET_STORE", QStringLiteral("file"));  // never the desktop's keyring
   seedRelease();
   TMainForm &f = start();
   f.resize(800, 600);

@@ -911,6 +911,10 @@ TEST_F(FaultbkCliTest, ASecretIsReadFromStandardInputAndOnlyItsNameIsListed) {
   const ToolRun list = run({"secret", "list"});
   EXPECT_EQ(list.out, "FTP Password\n");
   EXPECT_FALSE(list.out.contains("s3cret"));
+  // An input that ended before a line (a script's empty variable) removes nothing.
+  const ToolRun ended = run({"secret", "set", "FTP Password"}, "", std::nullopt);
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ReadSecret(secret::FTPPassword), "s3cret word");
   EXPECT_EQ(run({"secret", "set", "FTP Password"}, "\n", std::nullopt).status, 0);
   EXPECT_EQ(run({"secret", "list"}).out, "");
 }

@@ -155,6 +155,15 @@ TEST_F(PrefsFormTest, PortsTakeDigitsOnlyAndARangeTheWindowChecksBeforeStoringAn
   EXPECT_FALSE(SettingExists(reg::MessagePollingDelay));
 }
 
+TEST_F(PrefsFormTest, ALongPasswordSetFromAScriptIsNeverStoredCut) {
+  const QString longPassword(64, 'p');
+  WriteSecret(secret::FTPPassword, longPassword);
+  TPrefsForm form(true);
+  box(form, "OverdueBoldChk").setChecked(true);
+  form.OKBtnClick();
+  EXPECT_EQ(ReadSecret(secret::FTPPassword), longPassword);
+}
+
 TEST_F(PrefsFormTest, TheFtpPasswordGoesToTheSecretStoreNeverIntoTheSettings) {
   TPrefsForm form(true);
   control<QLineEdit>(form, "FTPPassword").setText("t0p secret");
