@@ -12,6 +12,7 @@
 #include "reports/report_catalogue.h"
 #include "tests/support/oldest_layout.h"
 #include "tests/support/private_settings_stores.h"
+#include "tests/support/temp_data_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,6 @@ protected:
     db::Query query(database, sql);
     query.open();
     return query.eof() ? QVariant() : query.value(0);
-  }
-  QStringList column(const std::shared_ptr<Database> &database, const QString &sql) {
-    db::Query query(database, sql);
-    query.open();
-    QStringList values;
-    for (; !query.eof(); query.next())
-      values << query.asString(query.fieldNames().first());
-    return values;
   }
 
   QTemporaryDir folder;
@@ -98,12 +91,12 @@ TEST_F(DataDirectoryUpgradeTest, TheOldestLayoutEndsAsTheDataModelWithItsRecords
   EXPECT_EQ(value(database, "Select Description From Program" + where), QVariant("The widget"));
 
   // The severity order of each release, from its list: three rows and none.
-  EXPECT_EQ(column(database, "Select Severity From SevOrder" + where + " Order by SevSort"),
+  EXPECT_EQ(QueryColumn(database, "Select Severity From SevOrder" + where + " Order by SevSort"),
             (QStringList{"Low", "Medium", "High"}));
   EXPECT_EQ(value(database, "Select Count(*) From SevOrder Where Release = '2.0'"), QVariant(qlonglong(0)));
 
   // The product data of each customer now under the last product.
-  EXPECT_EQ(column(database, "Select Customer From CustProd Where Product = 'Widgets' Order by Customer"),
+  EXPECT_EQ(QueryColumn(database, "Select Customer From CustProd Where Product = 'Widgets' Order by Customer"),
             (QStringList{"Acme", "Bolt"}));
   EXPECT_EQ(value(database, "Select PurchaseDate From CustProd Where Customer = 'Acme'"), QVariant(QDate(2001, 5, 17)));
   EXPECT_EQ(value(database, "Select Licenses From CustProd Where Customer = 'Acme'"), QVariant(qlonglong(25)));

@@ -43,14 +43,7 @@ protected:
     return in;
   }
 
-  QStringList column(const QString &sql) {
-    db::Query query(database, sql);
-    query.open();
-    QStringList values;
-    for (; !query.eof(); query.next())
-      values << query.asString(query.fieldNames().first());
-    return values;
-  }
+  QStringList column(const QString &sql) { return QueryColumn(database, sql); }
   QStringList productsOf(const QString &customer) {
     return column("Select Product From CustProd Where Customer = '" + customer + "' Order By Product");
   }

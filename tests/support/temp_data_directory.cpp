@@ -28,3 +28,12 @@ QString WriteTestFile(const QString &path, const QByteArray &bytes) {
   file.write(bytes);
   return path;
 }
+
+QStringList QueryColumn(const std::shared_ptr<db::Database> &database, const QString &sql) {
+  db::Query query(database, sql);
+  query.open();
+  QStringList values;
+  for (; !query.eof(); query.next())
+    values << query.asString(query.fieldNames().first());
+  return values;
+}

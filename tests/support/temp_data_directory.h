@@ -27,5 +27,8 @@ private:
 void InsertRecord(const std::shared_ptr<db::Database> &database, const QString &table,
                   std::initializer_list<std::pair<const char *, QVariant>> fields);
 
+// The first field of every row the statement gives, as text.
+QStringList QueryColumn(const std::shared_ptr<db::Database> &database, const QString &sql);
+
 // Writes a file with the bytes given (failing the test when it cannot) and returns its path.
 QString WriteTestFile(const QString &path, const QByteArray &bytes);
