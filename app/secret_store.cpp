@@ -185,6 +185,13 @@ Place chosenPlace() {
 
 }  // namespace
 
+bool IsSecretName(const QString &name) {
+  for (const char *secretName : {secret::FTPPassword, secret::SMTPPassword, secret::InboxPassword})
+    if (name.compare(QLatin1String(secretName), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
 QString ReadSecret(const QString &name) {
   TRACE_ROUTINE("secrets", "ReadSecret");
   if (chosenPlace() == Place::Desktop)

@@ -11,7 +11,13 @@
 
 namespace secret {
 inline constexpr char FTPPassword[] = "FTP Password";
+inline constexpr char SMTPPassword[] = "SMTP Password";
+inline constexpr char InboxPassword[] = "Inbox Password";
 }
+
+// True for the name of a password the program keeps in the secret store, never among
+// the settings.
+bool IsSecretName(const QString &name);
 
 // The secret stored under `name`; empty when there is none. SettingsError when the
 // store cannot be read.

@@ -73,6 +73,23 @@ inline constexpr RegInt MessagePollingDelay{regkey::Messaging, "Message Polling 
 inline constexpr RegBool NotifyNewDefect{regkey::Messaging, "Notify New Defect", true};
 inline constexpr RegBool NotifyDefectStatusChanged{regkey::Messaging, "Notify Defect Status Changed", true};
 inline constexpr RegBool NotifyDefectSaved{regkey::Messaging, "Notify Defect Saved", true};
+// The outgoing mail server and the inbox remote submission reads (our own; the
+// passwords are in the secret store).
+inline constexpr RegText SMTPHost{regkey::Messaging, "SMTP Host", ""};
+inline constexpr RegInt SMTPPort{regkey::Messaging, "SMTP Port", 587};
+inline constexpr RegInt SMTPSecurity{regkey::Messaging, "SMTP Security", 1};  // 0 none, 1 STARTTLS, 2 TLS
+inline constexpr RegText SMTPUser{regkey::Messaging, "SMTP User", ""};
+inline constexpr RegText MailFromAddress{regkey::Messaging, "Mail From Address", ""};
+inline constexpr RegText MailFromName{regkey::Messaging, "Mail From Name", ""};
+inline constexpr RegInt MailTimeout{regkey::Messaging, "Mail Timeout", 30};  // seconds
+inline constexpr RegText MailCAFile{regkey::Messaging, "Mail CA File", ""};
+inline constexpr RegText SupportAddress{regkey::Messaging, "Support Address", ""};
+inline constexpr RegInt InboxProtocol{regkey::Messaging, "Inbox Protocol", 0};  // 0 none, 1 IMAP, 2 POP3
+inline constexpr RegText InboxHost{regkey::Messaging, "Inbox Host", ""};
+inline constexpr RegInt InboxPort{regkey::Messaging, "Inbox Port", 993};
+inline constexpr RegInt InboxSecurity{regkey::Messaging, "Inbox Security", 2};  // as SMTP Security
+inline constexpr RegText InboxUser{regkey::Messaging, "Inbox User", ""};
+inline constexpr RegText InboxFolder{regkey::Messaging, "Inbox Folder", "INBOX"};
 // Preferences\Directories
 inline constexpr RegText DefaultFindPath{regkey::Directories, "Default Find Path", ""};
 inline constexpr RegText DefaultAttachPath{regkey::Directories, "Default Attach Path", ""};

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth
   poppler-utils fonts-liberation2
   libsecret-1-dev gnome-keyring dbus-daemon dbus-bin
+  python3-aiosmtpd openssl
 )
 missing=()
 for p in "${packages[@]}"; do

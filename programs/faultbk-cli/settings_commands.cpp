@@ -27,7 +27,7 @@ void listKey(RegistryStore &store, const QString &path, const QString &relative,
   if (!key)
     return;
   for (const QString &name : key->valueNames()) {
-    if (name.compare(QLatin1String(secret::FTPPassword), Qt::CaseInsensitive) == 0)
+    if (IsSecretName(name))
       continue;  // one an older version left that could not move yet: never printed
     QString value = key->value(name)->toDisplayString();
     value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
@@ -55,7 +55,7 @@ void MoveOldSecrets() {
 }
 
 const SettingRule &registryRule(const QString &key, const QString &name) {
-  if (name.compare(QLatin1String(secret::FTPPassword), Qt::CaseInsensitive) == 0)
+  if (IsSecretName(name))
     refuseSecretAsSetting(name);
   const SettingRule *rule = FindRegistrySetting(key, name);
   if (!rule)
