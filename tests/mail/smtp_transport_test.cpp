@@ -244,4 +244,31 @@ TEST(OutgoingMail, AddressEntriesAreOneAddressEach) {
   EXPECT_EQ(*CheckedAddress(" ann@example.org ", nullptr), "ann@example.org");
 }
 
+// STARTTLS with the certificate verified: a server whose certificate the station does not
+// trust gets nothing, not even the log-in.
+TEST(SmtpTransport, StartTlsIsVerifiedAndRequired) {
+  QTemporaryDir folder;
+  const QString certificate = folder.filePath("cert.pem");
+  const QString key = folder.filePath("key.pem");
+  QProcess openssl;
+  openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                            "-days", "1", "-subj", "/CN=localhost", "-addext",
+                            "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+  ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+  SmtpRecorder recorder({"--tls", certificate, key, "--auth", "poster:right"});
+  MailServer server = plainServer(recorder.port());
+  server.security = MailSecurity::StartTls;
+  server.user = "poster";
+  server.password = "right";
+
+  const MailResult untrusted = SendMailMessage(server, {"Hi", "", {"ann@example.org"}, {}, {}});
+  EXPECT_FALSE(untrusted.sent);
+  EXPECT_TRUE(recorder.received().isEmpty());
+
+  server.caFile = certificate;
+  const MailResult trusted = SendMailMessage(server, {"Hi", "", {"ann@example.org"}, {}, {}});
+  EXPECT_TRUE(trusted.sent) << MailResultText(trusted).toStdString();
+  EXPECT_EQ(recorder.received().size(), 1);
+}
+
 }  // namespace
