@@ -116,6 +116,13 @@ QString SettingsCommandUsage(const QString &command, const QStringList &words) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
+  if (invocation.command == QLatin1String("mail-test")) {
+    if (invocation.words.size() != 1 || invocation.dataDirectory || invocation.userId || invocation.summary ||
+        !invocation.changes.isEmpty() || invocation.to || invocation.program || invocation.view || invocation.format ||
+        invocation.output || invocation.overwrite)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli mail-test ADDRESS"));
+    return;
+  }
   if (invocation.command == QLatin1String("settings") || invocation.command == QLatin1String("secret") ||
       invocation.command == QLatin1String("options")) {
     if (invocation.command != QLatin1String("options") && (invocation.dataDirectory || invocation.userId))
@@ -177,6 +184,7 @@ void CheckShape(const Invocation &invocation) {
       {"show", 4, false, false, false, "show PRODUCT RELEASE PROGRAM DEFECT"},
       {"list", 2, false, false, false, "list PRODUCT RELEASE [--view NAME]"},
       {"passwd", 0, false, false, false, "passwd"},
+      {"mail-customers", 4, false, false, false, "mail-customers PRODUCT RELEASE PROGRAM DEFECT"},
   };
   for (const auto &shape : shapes) {
     if (invocation.command != QLatin1String(shape.command))
@@ -192,8 +200,8 @@ void CheckShape(const Invocation &invocation) {
   if (invocation.command.isEmpty())
     throw CommandRefused(
         QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release, report, "
-                       "passwd, settings, options or secret (faultbk-cli --help shows the usage)."));
+                       "passwd, settings, options, secret, mail-test or mail-customers (faultbk-cli --help shows the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
                        QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report, "
-                                      "passwd, settings, options or secret."));
+                                      "passwd, settings, options, secret, mail-test or mail-customers."));
 }

@@ -16,6 +16,8 @@
 //   faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE
 //   faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE
 //   faultbk-cli secret list | secret set NAME
+//   faultbk-cli mail-test ADDRESS
+//   faultbk-cli [--dbpath DIR] [--user ID] mail-customers PRODUCT RELEASE PROGRAM DEFECT
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
 // --user, else the station's "User ID", else the login name. Where the data directory
@@ -33,6 +35,7 @@
 #include "security/command_refused.h"
 #include "programs/faultbk-cli/copy_commands.h"
 #include "programs/faultbk-cli/defect_commands.h"
+#include "programs/faultbk-cli/mail_commands.h"
 #include "programs/faultbk-cli/report_command.h"
 #include "programs/faultbk-cli/settings_commands.h"
 #include "programs/faultbk-cli/structure_commands.h"
@@ -74,6 +77,8 @@ const char UsageText[] =
     "       faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE\n"
     "       faultbk-cli secret list | secret set NAME\n"
+    "       faultbk-cli mail-test ADDRESS\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] mail-customers PRODUCT RELEASE PROGRAM DEFECT\n"
     "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n"
     "copy copies a program with all its defects, or one defect (under --program in the target release).\n"
     "report writes the built-in listing report of that code (10 to 27) with its saved options.\n"
@@ -114,6 +119,8 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
     return SettingsCommand(invocation.words);
   if (invocation.command == QLatin1String("secret"))
     return SecretCommand(invocation.words);
+  if (invocation.command == QLatin1String("mail-test"))
+    return MailTestCommand(invocation.words[0]);
   SetUpDataDirectory(invocation.dataDirectory);
   const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
   UpgradeDataDirectory(database);
@@ -153,6 +160,8 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
     return {};
   }
   CheckDefectContext(database, w[0], w[1], w.value(2));
+  if (invocation.command == QLatin1String("mail-customers"))
+    return MailCustomersCommand(database, {w[0], w[1], w[2], DefectNumberArgument(w[3])});
   if (invocation.command == QLatin1String("list"))
     return ListDefects(database, w[0], w[1], invocation.view.value_or(QString()));
   if (invocation.command == QLatin1String("submit"))

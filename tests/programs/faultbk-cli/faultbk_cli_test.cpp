@@ -14,7 +14,9 @@
 #include "security/passwords.h"
 #include "security/user_rights.h"
 #include "tests/defects/defect_fixture.h"
+#include "mail/outgoing_mail.h"
 #include "tests/support/private_settings_stores.h"
+#include "tests/support/smtp_recorder.h"
 #include "tests/support/test_station.h"
 #include "tests/support/tool_run.h"
 
@@ -917,6 +919,51 @@ TEST_F(FaultbkCliTest, ASecretIsReadFromStandardInputAndOnlyItsNameIsListed) {
   EXPECT_EQ(ReadSecret(secret::FTPPassword), "s3cret word");
   EXPECT_EQ(run({"secret", "set", "FTP Password"}, "\n", std::nullopt).status, 0);
   EXPECT_EQ(run({"secret", "list"}).out, "");
+}
+
+TEST_F(FaultbkCliTest, MailGoesThroughTheStationsServerAndNeverToNobody) {
+  SmtpRecorder recorder;
+  WriteSetting(reg::SMTPHost, QStringLiteral("127.0.0.1"));
+  WriteSetting(reg::SMTPPort, recorder.port());
+  WriteSetting(reg::SMTPSecurity, 0);
+  WriteSetting(reg::MailFromAddress, QStringLiteral("tracker@example.org"));
+
+  const ToolRun test = run({"mail-test", "ann@example.org"});
+  ASSERT_EQ(test.status, 0) << test.err.toStdString();
+  ASSERT_EQ(recorder.received().size(), 1);
+  EXPECT_EQ(recorder.received()[0].recipients, QStringList{"ann@example.org"});
+
+  addDefect(5);
+  addDefect(6);
+  insert("Customer", {{"Customer", "Acme"}, {"EMailAddr", "acme@example.org"}});
+  insert("Customer", {{"Customer", "Blank"}, {"EMailAddr", "   "}});
+  insert("Customer", {{"Customer", "Cyan"}, {"EMailAddr", "cyan@example.org"}});
+  for (const char *customer : {"Acme", "Blank", "Cyan"})
+    insert("CustDef", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", 5},
+                       {"Customer", customer}});
+  insert("CustDef", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Defect", 6},
+                     {"Customer", "Blank"}});
+
+  const ToolRun mailed = cli({"mail-customers", "Tracker", "2.0", "App.exe", "5"});
+  ASSERT_EQ(mailed.status, 0) << mailed.err.toStdString();
+  const Received received = recorder.received().last();
+  EXPECT_EQ(received.recipients, (QStringList{"acme@example.org", "cyan@example.org"}));
+  EXPECT_FALSE(received.raw.contains("acme@example.org"));  // Bcc: no customer sees another
+  EXPECT_EQ(DecodedHeaderText(received.header("Subject")), "Faultbook Defect Detail Report for Defect #5");
+  EXPECT_TRUE(received.text().startsWith(
+      "The attached document contains the current detail report for defect #5, an issue which you have reported."));
+  EXPECT_TRUE(received.raw.contains(".TXT\""));
+
+  const ToolRun nobody = cli({"mail-customers", "Tracker", "2.0", "App.exe", "6"});
+  EXPECT_EQ(nobody.status, 1);
+  EXPECT_EQ(nobody.err, "The mail was not sent: No customer who reported defect #6 has an e-mail address, so nothing "
+                        "was sent.\n");
+  EXPECT_EQ(recorder.received().size(), 2);
+
+  WriteSetting(reg::SMTPPort, 1);  // nothing listens there
+  const ToolRun down = run({"mail-test", "ann@example.org"});
+  EXPECT_EQ(down.status, 1);
+  EXPECT_TRUE(down.err.startsWith("The mail was not sent: ")) << down.err.toStdString();
 }
 
 }  // namespace
