@@ -74,6 +74,13 @@ bool MailServer::available() const {
 
 MailServer StationMailServer() {
   TRACE_ROUTINE("mail", "StationMailServer");
+  MailServer server = StationMailServerWithoutPassword();
+  if (!server.user.isEmpty())
+    server.password = ReadSecret(QLatin1String(secret::SMTPPassword));
+  return server;
+}
+
+MailServer StationMailServerWithoutPassword() {
   MailServer server;
   server.host = ReadSetting(reg::SMTPHost).trimmed();
   server.port = ReadSetting(reg::SMTPPort);
@@ -83,8 +90,6 @@ MailServer StationMailServer() {
   server.fromName = ReadSetting(reg::MailFromName);
   server.timeoutSeconds = ReadSetting(reg::MailTimeout);
   server.caFile = ReadSetting(reg::MailCAFile).trimmed();
-  if (!server.user.isEmpty())
-    server.password = ReadSecret(QLatin1String(secret::SMTPPassword));
   return server;
 }
 

@@ -22,11 +22,14 @@ struct MailServer {
   QString caFile;    // empty: the system's certificates
   // Mail can go out: a host and a From address are set.
   bool available() const;
+  bool operator==(const MailServer &) const;
 };
 
 // The station's server as its settings and its secret store hold it. SettingsError when
 // the secret store cannot be read.
 MailServer StationMailServer();
+// The same without asking the secret store for the password.
+MailServer StationMailServerWithoutPassword();
 
 struct MailResult {
   bool sent = false;

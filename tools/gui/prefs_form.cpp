@@ -6,6 +6,7 @@
 #include "app/secret_store.h"
 #include "app/settings_catalogue.h"
 #include "app/settings_error.h"
+#include "mail/gui/mail_server_form.h"
 #include "base/call_trace.h"
 #include "base/ui_services.h"
 
@@ -233,8 +234,15 @@ QWidget *TPrefsForm::messagingPage() {
   connect(notifyTemplateBrwsBtn_, &QPushButton::clicked, this, &TPrefsForm::NotifyTemplateBrwsBtnClick);
   connect(notifyEditBtn_, &QPushButton::clicked, this, &TPrefsForm::NotifyEditBtnClick);
 
+  // The server every mail leaves through; stored by its own window's OK.
+  QPushButton *mailServer = named(new QPushButton(QStringLiteral("Mail &Server...")), "MailServerBtn");
+  connect(mailServer, &QPushButton::clicked, this, [this] {
+    TMailServerForm server(this);
+    server.exec();
+  });
   auto *layout = new QGridLayout(page);
-  layout->addWidget(mapiChk_, 0, 0, 1, 2);
+  layout->addWidget(mapiChk_, 0, 0);
+  layout->addWidget(mailServer, 0, 1, Qt::AlignRight);
   layout->addWidget(emailGroup_, 1, 0);
   layout->addWidget(messages, 1, 1);
   layout->addWidget(notifyGroup_, 2, 0);
