@@ -8,6 +8,7 @@
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
 #include "tests/support/gui/modal_driver.h"
+#include "tests/support/smtp_recorder.h"
 #include "tools/favorite_tools.h"
 #include "tools/gui/prefs_form.h"
 
@@ -395,6 +396,34 @@ TEST_F(MainFormTest, TheFavouriteToolsEndTheToolsMenu) {
   EXPECT_EQ(item(QStringLiteral("CustomMenu1"))->text(), "R&&D notes");
   for (const char *empty : {"CustomMenu2", "CustomMenu3", "CustomMenu4"})
     EXPECT_FALSE(item(QString::fromLatin1(empty))->isVisible()) << empty;
+}
+
+TEST_F(MainFormTest, MailToCustomersSendsTheCurrentDefectsReportAndTellsWhatDidNotGo) {
+  SmtpRecorder recorder;
+  WriteSetting(reg::MAPIServices, true);
+  WriteSetting(reg::SMTPHost, QStringLiteral("127.0.0.1"));
+  WriteSetting(reg::SMTPPort, recorder.port());
+  WriteSetting(reg::SMTPSecurity, 0);
+  WriteSetting(reg::MailFromAddress, QStringLiteral("tracker@example.org"));
+  seedRelease();
+  execute({"INSERT INTO Customer (Customer, EMailAddr) VALUES ('Acme', 'acme@example.org')",
+           "INSERT INTO CustDef (Product, Release, Program, Defect, Customer) VALUES ('Tracker', '2.0', 'app.exe', 1, "
+           "'Acme')"});
+  TMainForm &f = start();
+  f.DetailBtnClick();
+  ui.clearRecord();
+  SelectRow(f.defectGrid(), 0);
+  trigger(QStringLiteral("MailCustomersItem"));
+  ASSERT_EQ(recorder.received().size(), 1) << ui.texts().join('\n').toStdString();
+  EXPECT_EQ(recorder.received()[0].recipients, QStringList{"acme@example.org"});
+  EXPECT_TRUE(ui.messages().empty());
+
+  SelectRow(f.defectGrid(), 1);  // defect 2: no customer
+  trigger(QStringLiteral("MailCustomersItem"));
+  EXPECT_EQ(recorder.received().size(), 1);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Defect #2: The mail was not sent: No customer who reported defect #2 has an "
+                                   "e-mail address, so nothing was sent.");
 }
 
 }  // namespace
