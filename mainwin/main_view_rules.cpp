@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "app/settings.h"
+#include "mail/mail_session.h"
 #include "security/user_rights.h"
 #include "views/colors.h"
 
@@ -34,7 +35,7 @@ ViewRuleInputs CurrentViewRuleInputs(MainViewMode mode, int markedRows) {
   ViewRuleInputs in;
   in.mode = mode;
   in.markedRows = markedRows;
-  in.mapiEnabled = Prefs().mapiServices;
+  in.mapiEnabled = MAPIEnabled();
   in.showByRelease = Prefs().showByRelease;
   in.hasRight = [](int position) { return UserHasRights(position); };
   return in;

@@ -2,6 +2,7 @@
 
 #include "base/call_trace.h"
 #include "base/debug_log.h"
+#include "mail/mail_session.h"
 #include "base/ui_services.h"
 #include "app/display_state.h"
 #include "app/gui/main_icons.h"
@@ -214,6 +215,7 @@ void TMainForm::SetDefaults() {
     ShowEngineError(error);
   }
   UpdateMRUMenu();
+  ConnectMAPI();
 
   // SplitBtnClick toggles the flag it is given.
   if (Prefs().showByRelease)

@@ -7,6 +7,7 @@
 #include "app/settings_error.h"
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "mail/mail_session.h"
 #include "security/user_rights.h"
 #include "tools/favorite_tools.h"
 #include "tools/gui/prefs_form.h"
@@ -30,6 +31,7 @@ void PreferencesClick(CommandContext &c) {
     return;
   }
   QDir().mkpath(Prefs().attachmentLocation);  // a new attachment folder serves at once
+  SetMAPIEnabled(Prefs().mapiServices);
   c.ApplyPreferences();
 }
 
