@@ -38,6 +38,23 @@ QString mailingFolderTemplate() {
 
 }  // namespace
 
+QList<AddressBookEntry> AddressBookEntries(const std::shared_ptr<db::Database> &database) {
+  TRACE_ROUTINE("mail", "AddressBookEntries");
+  QList<AddressBookEntry> entries;
+  for (const auto &[table, key, customer] : {std::tuple{"resource.db", "ResourceName", false},
+                                             std::tuple{"customer.db", "Customer", true}}) {
+    db::Table rows(database, QString::fromLatin1(table));
+    rows.setReadOnly(true);
+    rows.open();
+    for (; !rows.eof(); rows.next()) {
+      const QString address = rows.asString(QStringLiteral("EMailAddr")).trimmed();
+      if (!address.isEmpty())
+        entries.append({rows.asString(QString::fromLatin1(key)), address, customer});
+    }
+  }
+  return entries;
+}
+
 QString GetResourceEMail(const std::shared_ptr<db::Database> &database, const QString &resource) {
   TRACE_ROUTINE("mail", "GetResourceEMail");
   db::Table resources(database, QStringLiteral("resource.db"));

@@ -17,6 +17,15 @@ namespace db {
 class Database;
 }
 
+// An address the compose window offers: a resource's or a customer's.
+struct AddressBookEntry {
+  QString name;
+  QString address;
+  bool customer = false;
+};
+// Every resource and customer with an address, resources first, each in name order.
+QList<AddressBookEntry> AddressBookEntries(const std::shared_ptr<db::Database> &database);
+
 // The resource's address; empty when there is no such resource.
 QString GetResourceEMail(const std::shared_ptr<db::Database> &database, const QString &resource);
 // Appends the address of each customer found with one that is not blank, untrimmed, in

@@ -8,6 +8,14 @@ QString SentBody(const QString &body) {
   return body + QStringLiteral("\r\n     ");
 }
 
+QStringList SplitAddressField(const QString &text) {
+  QStringList entries;
+  for (const QString &entry : text.split(QRegularExpression(QStringLiteral("[,;]"))))
+    if (!entry.trimmed().isEmpty())
+      entries << entry.trimmed();
+  return entries;
+}
+
 std::optional<QString> CheckedAddress(const QString &entry, QString *why) {
   TRACE_ROUTINE("mail", "CheckedAddress");
   const QString address = entry.trimmed();

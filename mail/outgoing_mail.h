@@ -23,6 +23,9 @@ struct OutgoingMail {
 // The body as it is sent: "\r\n" and five blanks after it, an empty body too.
 QString SentBody(const QString &body);
 
+// A recipient box's text as entries: parted at commas and semicolons, blanks dropped.
+QStringList SplitAddressField(const QString &text);
+
 // One recipient entry, trimmed, when it is one address; otherwise none, with the reason.
 std::optional<QString> CheckedAddress(const QString &entry, QString *why);
 

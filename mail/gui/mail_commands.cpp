@@ -1,5 +1,5 @@
-// The mail commands of the main window. Mailing a defect through the compose window,
-// notices and messages are not part of the program yet: their commands are shown, greyed.
+// The mail commands of the main window. Notices and messages are not part of the program
+// yet: their commands are shown, greyed.
 
 #include "mail/gui/mail_commands.h"
 
@@ -8,9 +8,67 @@
 #include "base/call_trace.h"
 #include "base/ui_services.h"
 #include "data/main_data_sets.h"
+#include "app/settings.h"
 #include "mail/defect_mailing.h"
+#include "mail/gui/compose_form.h"
 
 namespace {
+
+// The server a mail leaves through, or none, the user told why.
+std::optional<MailServer> AvailableServer() {
+  try {
+    MailServer server = StationMailServer();
+    if (server.available())
+      return server;
+  } catch (const SettingsError &error) {
+    Ui().error(error.text());
+    return std::nullopt;
+  }
+  Ui().beep(BeepKind::Asterisk);
+  Ui().inform(QStringLiteral("Faultbook could not find a valid MAPI Mail system."));
+  return std::nullopt;
+}
+
+// The Detail report of the marked defects (or the current one) in the compose window.
+void MailBtnClick(CommandContext &c) {
+  TRACE_ROUTINE("bugmain", "TMainForm.MailBtnClick");
+  const QList<DefectKey> defects = c.MarkedDefects();
+  if (defects.isEmpty()) {
+    Ui().inform(QStringLiteral("A defect has not been selected."));
+    return;
+  }
+  if (!AvailableServer())
+    return;
+  QList<std::pair<QString, qint64>> numbers;
+  for (const DefectKey &key : defects)
+    numbers.append({key.program, key.defect});
+  std::optional<DefectReportFile> report;
+  {
+    ScopedBusyCursor busy;
+    report.emplace(c.dataSets().database, defects.first().product, defects.first().release, numbers);
+  }
+  if (report->path().isEmpty()) {
+    Ui().error(report->error());
+    return;
+  }
+  OutgoingMail mail;
+  mail.subject = QStringLiteral("Faultbook Defect Report");
+  mail.attachments = {report->path()};
+  TComposeForm compose(c.dataSets().database, mail, c.parentWindow());
+  compose.exec();
+  c.FocusGrid();
+}
+
+void SupportMailClick(CommandContext &c) {
+  TRACE_ROUTINE("bugmain", "TMainForm.EMailLKSClick");
+  if (!AvailableServer())
+    return;
+  OutgoingMail mail;
+  mail.subject = QStringLiteral("Faultbook Support");
+  mail.to = {ReadSetting(reg::SupportAddress)};
+  TComposeForm compose(c.dataSets().database, mail, c.parentWindow());
+  compose.exec();
+}
 
 // Each marked defect's Detail report to the customers who reported it; what did not go
 // out is told once, defect by defect.
@@ -21,23 +79,14 @@ void MailCustomersItemClick(CommandContext &c) {
     Ui().inform(QStringLiteral("A defect has not been selected."));
     return;
   }
-  MailServer server;
-  try {
-    server = StationMailServer();
-  } catch (const SettingsError &error) {
-    Ui().error(error.text());
+  const std::optional<MailServer> server = AvailableServer();
+  if (!server)
     return;
-  }
-  if (!server.available()) {
-    Ui().beep(BeepKind::Asterisk);
-    Ui().inform(QStringLiteral("Faultbook could not find a valid MAPI Mail system."));
-    return;
-  }
   QStringList problems;
   {
     ScopedBusyCursor busy;
     for (const DefectKey &key : defects) {
-      const MailResult result = MailDefectToCustomers(server, c.dataSets().database, key);
+      const MailResult result = MailDefectToCustomers(*server, c.dataSets().database, key);
       if (!result.sent || !result.refused.isEmpty() || !result.invalid.isEmpty())
         problems << QStringLiteral("Defect #%1: %2").arg(key.defect).arg(MailResultText(result));
     }
@@ -55,7 +104,7 @@ void AddMailCommands(CommandTable &table) {
              .shortcut = QKeySequence(Qt::CTRL | Qt::Key_M), .menu = text("&View"), .menuPosition = 340});
   table.add({.id = text("MailBtn"), .caption = text("&Mail Defect"), .hint = text("Mail Defect"),
              .icon = MainIcon::MailDefect, .menu = text("&Edit"), .menuPosition = 420, .toolbarPosition = 420,
-             .enabled = rules::MailDefect});
+             .enabled = rules::MailDefect, .run = MailBtnClick});
   table.add({.id = text("MailCustomersItem"), .caption = text("Mail Defect to C&ustomers"), .menu = text("&Edit"),
              .menuPosition = 430, .enabled = rules::MailDefect, .run = MailCustomersItemClick});
   table.add({.id = text("NotifyBtn"), .caption = text("Email Notifications"), .hint = text("Email Notifications"),
@@ -63,7 +112,18 @@ void AddMailCommands(CommandTable &table) {
   table.add({.id = text("PopProgNotify"), .caption = text("&Notify..."), .popup = text("ProgramPopup"),
              .popupPosition = 210, .enabled = rules::EmailNotifications});
   table.add({.id = text("PopDefMail"), .caption = text("&Mail"), .popup = text("DefectPopup"), .popupPosition = 210,
-             .enabled = rules::PopupMailDefect});
+             .enabled = rules::PopupMailDefect, .run = MailBtnClick});
+  // Mail to the support address of the settings, while mail is on and one is set.
+  table.add({.id = text("EMailSupportItem"), .caption = text("&E-Mail LKS..."), .menu = text("&Help"),
+             .menuPosition = 130,
+             .enabled = [](const ViewRuleInputs &in) {
+               try {
+                 return in.mapiEnabled && !ReadSetting(reg::SupportAddress).trimmed().isEmpty();
+               } catch (const SettingsError &) {
+                 return false;  // a value of the wrong type: the item waits for a usable one
+               }
+             },
+             .run = SupportMailClick});
   table.add({.id = text("PopDefMailCustomers"), .caption = text("Mail to C&ustomers"), .popup = text("DefectPopup"),
              .popupPosition = 220, .enabled = rules::PopupMailDefect, .run = MailCustomersItemClick});
 }
