@@ -181,3 +181,33 @@ void TComposeForm::OpenAttachmentBtnClick() {
   if (const QListWidgetItem *item = attachments_->currentItem())
     ShellOpenFile(item->text());
 }
+
+std::optional<MailServer> AvailableMailServer() {
+  try {
+    MailServer server = StationMailServer();
+    if (server.available())
+      return server;
+  } catch (const SettingsError &error) {
+    Ui().error(error.text());
+    return std::nullopt;
+  }
+  Ui().beep(BeepKind::Asterisk);
+  Ui().inform(QStringLiteral("Faultbook could not find a valid MAPI Mail system."));
+  return std::nullopt;
+}
+
+void SendMail(const std::shared_ptr<db::Database> &database, const QString &recipient, const QString &subject,
+              const QString &body, const QString &attachment, QWidget *parent) {
+  TRACE_ROUTINE("mail", "SendMail");
+  if (!AvailableMailServer())
+    return;
+  OutgoingMail mail;
+  mail.subject = subject;
+  mail.body = body;
+  if (!recipient.trimmed().isEmpty())
+    mail.to = {recipient.trimmed()};
+  if (!attachment.trimmed().isEmpty())
+    mail.attachments = {attachment.trimmed()};
+  TComposeForm compose(database, mail, parent);
+  compose.exec();
+}

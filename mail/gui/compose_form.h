@@ -5,10 +5,12 @@
 // the mail did not go out.
 
 #include "mail/outgoing_mail.h"
+#include "mail/smtp_transport.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace db {
 class Database;
@@ -52,3 +54,12 @@ private:
   QPlainTextEdit *body_;
   QListWidget *attachments_;
 };
+
+// The station's mail server; none, the user told "Faultbook could not find a valid MAPI
+// Mail system.", when no server is set.
+std::optional<MailServer> AvailableMailServer();
+
+// The one-recipient mail: the compose window with the recipient, subject, text and
+// attachment given (a blank recipient or attachment left out), when a server is set.
+void SendMail(const std::shared_ptr<db::Database> &database, const QString &recipient, const QString &subject,
+              const QString &body, const QString &attachment, QWidget *parent);

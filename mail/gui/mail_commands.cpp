@@ -14,21 +14,6 @@
 
 namespace {
 
-// The server a mail leaves through, or none, the user told why.
-std::optional<MailServer> AvailableServer() {
-  try {
-    MailServer server = StationMailServer();
-    if (server.available())
-      return server;
-  } catch (const SettingsError &error) {
-    Ui().error(error.text());
-    return std::nullopt;
-  }
-  Ui().beep(BeepKind::Asterisk);
-  Ui().inform(QStringLiteral("Faultbook could not find a valid MAPI Mail system."));
-  return std::nullopt;
-}
-
 // The Detail report of the marked defects (or the current one) in the compose window.
 void MailBtnClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.MailBtnClick");
@@ -37,7 +22,7 @@ void MailBtnClick(CommandContext &c) {
     Ui().inform(QStringLiteral("A defect has not been selected."));
     return;
   }
-  if (!AvailableServer())
+  if (!AvailableMailServer())
     return;
   QList<std::pair<QString, qint64>> numbers;
   for (const DefectKey &key : defects)
@@ -51,23 +36,15 @@ void MailBtnClick(CommandContext &c) {
     Ui().error(report->error());
     return;
   }
-  OutgoingMail mail;
-  mail.subject = QStringLiteral("Faultbook Defect Report");
-  mail.attachments = {report->path()};
-  TComposeForm compose(c.dataSets().database, mail, c.parentWindow());
-  compose.exec();
+  SendMail(c.dataSets().database, QString(), QStringLiteral("Faultbook Defect Report"), QString(), report->path(),
+           c.parentWindow());
   c.FocusGrid();
 }
 
 void SupportMailClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.EMailLKSClick");
-  if (!AvailableServer())
-    return;
-  OutgoingMail mail;
-  mail.subject = QStringLiteral("Faultbook Support");
-  mail.to = {ReadSetting(reg::SupportAddress)};
-  TComposeForm compose(c.dataSets().database, mail, c.parentWindow());
-  compose.exec();
+  SendMail(c.dataSets().database, ReadSetting(reg::SupportAddress), QStringLiteral("Faultbook Support"), QString(),
+           QString(), c.parentWindow());
 }
 
 // Each marked defect's Detail report to the customers who reported it; what did not go
@@ -79,7 +56,7 @@ void MailCustomersItemClick(CommandContext &c) {
     Ui().inform(QStringLiteral("A defect has not been selected."));
     return;
   }
-  const std::optional<MailServer> server = AvailableServer();
+  const std::optional<MailServer> server = AvailableMailServer();
   if (!server)
     return;
   QStringList problems;

@@ -1,6 +1,8 @@
 #include "structure/gui/cust_edit_form.h"
 
 #include "base/call_trace.h"
+#include "mail/gui/compose_form.h"
+#include "mail/mail_session.h"
 #include "base/ui_services.h"
 #include "app/gui/calendar_form.h"
 #include "app/gui/dialog_buttons.h"
@@ -107,9 +109,15 @@ QWidget *TCustEditForm::CreateCustomerPage() {
     }
     contactControls_ << control;
     if (fields[i] == QLatin1String("EMailAddr")) {
-      // Mail to customers comes with the mail services; until then "Send..." is greyed.
       sendBtn_ = NamedButton(QStringLiteral("Send..."), "SendBtn", page);
-      sendBtn_->setEnabled(false);
+      sendBtn_->setEnabled(MAPIEnabled());
+      auto *address = static_cast<QLineEdit *>(control);
+      connect(sendBtn_, &QPushButton::clicked, this, [this, address] {
+        if (!MAPIEnabled())
+          return;
+        SendMail(database_, address->text(), QString(), QString(), QString(), this);
+        address->setFocus();
+      });
       auto *row = new QHBoxLayout;
       row->addWidget(control, 1);
       row->addWidget(sendBtn_);

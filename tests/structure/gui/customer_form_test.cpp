@@ -4,10 +4,13 @@
 
 #include "tests/structure/customer_fixture.h"
 
+#include "app/settings.h"
+#include "mail/mail_session.h"
 #include "security/user_rights.h"
 #include "structure/gui/cust_edit_form.h"
 #include "structure/gui/customer_form.h"
 #include "tests/support/gui/modal_driver.h"
+#include "tests/support/private_settings_stores.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,29 @@ TEST_F(CustomerFixture, WithoutTheirRightsTheKeysAreTakenAndDoNothing) {
   control<QLineEdit>(form, "StartsWithEdit")->setText("Nobody");
   EXPECT_FALSE(control<QPushButton>(form, "EditBtn")->isEnabled());
   EXPECT_EQ(control<QLabel>(form, "CountPanel")->text(), "Displaying 0 of 4 Customers");
+}
+
+// "Send..." opens the compose window to the customer's address while mail is on.
+TEST_F(CustomerFixture, SendWritesToTheCustomerWhileMailIsOn) {
+  QTemporaryDir settings;
+  PrivateSettingsStores stores(settings.path());
+  WriteSetting(reg::SMTPHost, QStringLiteral("mail.example.org"));
+  WriteSetting(reg::MailFromAddress, QStringLiteral("tracker@example.org"));
+  SetMAPIEnabled(true);
+  {
+    TCustEditForm editor(database, QStringLiteral("Acme"), inputs());
+    control<QLineEdit>(editor, "EMailAddr")->setText(" acme@example.org ");
+    QString shownTo;
+    WhenModalShown([&](QWidget &compose) {
+      shownTo = control<QLineEdit>(compose, "To")->text();
+      static_cast<QDialog &>(compose).reject();
+    });
+    click(editor, "SendBtn");
+    EXPECT_EQ(shownTo, "acme@example.org");
+  }
+  SetMAPIEnabled(false);
+  TCustEditForm closed(database, QStringLiteral("Acme"), inputs());
+  EXPECT_FALSE(control<QPushButton>(closed, "SendBtn")->isEnabled());
 }
 
 }  // namespace
