@@ -2,9 +2,14 @@
 
 #include "base/debug_log.h"
 #include "app/gui/faultbook_application.h"
+#include "app/registry.h"
+#include "app/settings.h"
 #include "app/startup.h"
+#include "base/ui_services.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +42,16 @@ void ReportWhileEnding(std::exception_ptr error) {
 
 }  // namespace
 
+namespace {
+
+ErrorReportMailer reportMailer;
+
+}  // namespace
+
+void SetErrorReportMailer(ErrorReportMailer mailer) {
+  reportMailer = std::move(mailer);
+}
+
 TErrorForm::TErrorForm(const ErrorDetails &details, std::vector<CallTraceEntry> trace, QWidget *parent)
     : QDialog(parent), details_(details), trace_(std::move(trace)) {
   TRACE_ROUTINE("errorform", "TErrorForm.FormCreate");
@@ -50,7 +65,7 @@ TErrorForm::TErrorForm(const ErrorDetails &details, std::vector<CallTraceEntry> 
   ExitBtn = new QPushButton(QStringLiteral("&Exit"));
   DetailsBtn = new QPushButton(QStringLiteral("&Details >>"));
   MailBtn = new QPushButton(QStringLiteral("&Mail..."));
-  MailBtn->setEnabled(false);  // mailing a report comes with the mail system
+  MailBtn->setEnabled(static_cast<bool>(reportMailer));
   CallStackGrid = new QTableWidget;
   CallStackGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   CallStackGrid->verticalHeader()->hide();
@@ -90,6 +105,7 @@ TErrorForm::TErrorForm(const ErrorDetails &details, std::vector<CallTraceEntry> 
   connect(ContinueBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
   connect(DetailsBtn, &QPushButton::clicked, this, [this] { DetailsBtnClick(); });
+  connect(MailBtn, &QPushButton::clicked, this, [this] { MailBtnClick(); });
   resize(520, CompactHeight);
   SetCompact(true);
 }
@@ -188,4 +204,32 @@ void GlobalErrorHandler(std::exception_ptr error) {
     application->setUnhandledErrorHandler(ReportWhileEnding);
   QCoreApplication::quit();
   QCoreApplication::processEvents();
+}
+
+void TErrorForm::MailBtnClick() {
+  TRACE_ROUTINE("errorform", "TErrorForm.MailBtnClick");
+  if (!reportMailer)
+    return;
+  const QString directory = PrivateDirectory().isEmpty() ? QDir::tempPath() : PrivateDirectory();
+  const ErrorReportEnvironment environment{QCoreApplication::applicationVersion(), CurrentUserId(), 0, DataDirectory(),
+                                           directory};
+  const QStringList lines =
+      ErrorReportLines(details_, trace_, environment,
+                       RegistryDumpLines(CurrentUserRegistry(), QLatin1String(ProductKey)), QDateTime::currentDateTime());
+  QString error;
+  const QString file = WriteErrorReportFile(directory, lines, &error);
+  if (file.isEmpty()) {
+    Ui().error(error);
+    return;
+  }
+  Ui().inform(QStringLiteral(
+      "You will now be shown the e-mail message with an attached diagnostic information file.  You may add any "
+      "additional notes the body of the message, however, you should not remove the attached file as it contains "
+      "important information required for troubleshooting by the technical support staff.  When you are ready, "
+      "click the Send button to mail the message to the Faultbook technical support staff."));
+  reportMailer(QStringLiteral("Faultbook Error Report"),
+               QStringLiteral("This message contains the diagnostic information for the following error:\r\n") +
+                   details_.description,
+               file, this);
+  QFile::remove(file);
 }

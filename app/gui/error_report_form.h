@@ -14,6 +14,13 @@ class QPushButton;
 class QTableWidget;
 class QWidget;
 
+// How a report leaves by mail: the compose window to the support address with the
+// subject, the text and the report file attached. Set by the main window once mail can
+// be sent; while none is set "&Mail..." is greyed.
+using ErrorReportMailer =
+    std::function<void(const QString &subject, const QString &body, const QString &attachment, QWidget *parent)>;
+void SetErrorReportMailer(ErrorReportMailer mailer);
+
 class TErrorForm : public QDialog {
   Q_OBJECT
 
@@ -31,6 +38,7 @@ private:
   void FormActivate();
   void DetailsBtnClick();
   void ExitBtnClick();
+  void MailBtnClick();
   void SetCompact(bool compact);
 
   ErrorDetails details_;

@@ -1,7 +1,9 @@
 #include "mainwin/gui/main_form.h"
 
+#include "app/gui/error_report_form.h"
 #include "base/call_trace.h"
 #include "base/debug_log.h"
+#include "mail/gui/compose_form.h"
 #include "mail/mail_session.h"
 #include "base/ui_services.h"
 #include "app/display_state.h"
@@ -105,6 +107,7 @@ TMainForm::~TMainForm() {
   TRACE_ROUTINE("bugmain", "TMainForm.FormDestroy");
   qApp->removeEventFilter(this);
   InstallWorkingContext(previousContext_);
+  SetErrorReportMailer({});
 }
 
 MainDataSets &TMainForm::dataSets() const {
@@ -216,6 +219,12 @@ void TMainForm::SetDefaults() {
   }
   UpdateMRUMenu();
   ConnectMAPI();
+  // An error report leaves through the compose window, to the support address.
+  SetErrorReportMailer([database = std::weak_ptr<db::Database>(dataSets().database)](
+                           const QString &subject, const QString &body, const QString &attachment, QWidget *parent) {
+    if (const auto open = database.lock())
+      SendMail(open, ReadSetting(reg::SupportAddress), subject, body, attachment, parent);
+  });
 
   // SplitBtnClick toggles the flag it is given.
   if (Prefs().showByRelease)

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -150,6 +152,38 @@ TEST_F(ErrorReportFormTest, DetailsTogglesTheCallStackAndClosingMakesItCompact) 
   details->click();
   form.reject();
   EXPECT_FALSE(form.detailsShown());
+}
+
+// "&Mail..." hands the report file to the mailer the main window sets, and removes it after.
+TEST_F(ErrorReportFormTest, MailSendsTheReportFileAndRemovesItAfterwards) {
+  {
+    TErrorForm form({"std::runtime_error", "x", ErrorSeverity::Warning}, {{"bugmain", "Outer"}});
+    EXPECT_FALSE(form.findChild<QPushButton *>("MailBtn")->isEnabled());
+  }
+  QString subject, body, attachment;
+  bool attachmentThere = false;
+  QByteArray attached;
+  SetErrorReportMailer([&](const QString &s, const QString &b, const QString &a, QWidget *) {
+    subject = s;
+    body = b;
+    attachment = a;
+    QFile file(a);
+    attachmentThere = file.open(QIODevice::ReadOnly);
+    attached = file.readAll();
+  });
+  TErrorForm form({"std::runtime_error", "Disk full", ErrorSeverity::Warning}, {{"bugmain", "Outer"}});
+  QPushButton *mail = form.findChild<QPushButton *>("MailBtn");
+  ASSERT_TRUE(mail->isEnabled());
+  mail->click();
+  SetErrorReportMailer({});
+  EXPECT_EQ(subject, "Faultbook Error Report");
+  EXPECT_EQ(body, "This message contains the diagnostic information for the following error:\r\nDisk full");
+  EXPECT_TRUE(attachmentThere);
+  EXPECT_TRUE(attached.contains("Disk full"));
+  EXPECT_TRUE(QFileInfo(attachment).fileName().startsWith("ER"));
+  EXPECT_FALSE(QFile::exists(attachment));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(ui.messages()[0].text.startsWith("You will now be shown the e-mail message"));
 }
 
 TEST_F(ErrorReportFormTest, SilentStopShowsNothingAndTheBusyNoticeIsClosedFirst) {
