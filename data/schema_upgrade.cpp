@@ -72,6 +72,11 @@ std::function<void(const std::shared_ptr<Database> &)> widen(const char *table, 
   };
 }
 
+// A step that widens one text field to the width of the data model.
+Step widening(int number, const char *log, const char *table, const char *field, int width) {
+  return {number, log, narrowerThan(table, field, width), widen(table, field, width)};
+}
+
 void createModelTable(Database &database, const char *table) {
   database.createTable(*db::DataModelTable(table));
 }
@@ -229,8 +234,7 @@ QList<Step> upgradeSteps(const SchemaUpgradeInputs &inputs) {
              "ADD WorkAroundTech BOOLEAN, ", "ADD Programmer BOOLEAN, ", "ADD Tester BOOLEAN "},
             {"UPDATE \"Notify\" SET AssignedTo = False, ", "ReportedBy = False, ", "OriginTech = False, ",
              "WorkAroundTech = False, ", "Programmer = False, ", "Tester = False "}})},
-      {17, "CheckDatabaseChanges - Expanding Defect Summary field", narrowerThan("Defect", "Summary", 200),
-       widen("Defect", "Summary", 200)},
+      widening(17, "CheckDatabaseChanges - Expanding Defect Summary field", "Defect", "Summary", 200),
       {18, "CheckDatabaseChanges - Changing Defect Error field type",
        [](Database &database) {
          QList<db::FieldDef> fields;
@@ -244,35 +248,21 @@ QList<Step> upgradeSteps(const SchemaUpgradeInputs &inputs) {
          change.size = 16;
          database->changeField(QStringLiteral("Defect"), QStringLiteral("Error"), change);
        }},
-      {19, "CheckDatabaseChanges - Updating Programs table", narrowerThan("Program", "Program", 60),
-       widen("Program", "Program", 60)},
-      {20, "", narrowerThan("Program", "Description", 80), widen("Program", "Description", 80)},
-      {21, "CheckDatabaseChanges - Expanding Program field size in Defect table", narrowerThan("Defect", "Program", 60),
-       widen("Defect", "Program", 60)},
-      {22, "CheckDatabaseChanges - Expanding Program field size in Attachment table",
-       narrowerThan("Attach", "Program", 60), widen("Attach", "Program", 60)},
-      {23, "CheckDatabaseChanges - Expanding Program field size in Correction table",
-       narrowerThan("Correct", "Program", 60), widen("Correct", "Program", 60)},
-      {24, "CheckDatabaseChanges - Expanding Program field size in Customer Defect table",
-       narrowerThan("CustDef", "Program", 60), widen("CustDef", "Program", 60)},
-      {25, "CheckDatabaseChanges - Expanding Program field size in Groups table", narrowerThan("Groups", "Program", 60),
-       widen("Groups", "Program", 60)},
-      {26, "CheckDatabaseChanges - Expanding Program field size in Notifications table",
-       narrowerThan("Notify", "Program", 60), widen("Notify", "Program", 60)},
-      {27, "CheckDatabaseChanges - Expanding Program field size in Origin table", narrowerThan("Origin", "Program", 60),
-       widen("Origin", "Program", 60)},
-      {28, "CheckDatabaseChanges - Expanding Program field size in Workaround table",
-       narrowerThan("Workarnd", "Program", 60), widen("Workarnd", "Program", 60)},
-      {29, "CheckDatabaseChanges - Expanding Original Release field size in Origin table",
-       narrowerThan("Origin", "Original Release", 20), widen("Origin", "Original Release", 20)},
-      {30, "CheckDatabaseChanges - Expanding Email Address field size in Resources table",
-       narrowerThan("Resource", "EMailAddr", 200), widen("Resource", "EMailAddr", 200)},
-      {31, "CheckDatabaseChanges - Expanding Email Address field size in Customer table",
-       narrowerThan("Customer", "EMailAddr", 200), widen("Customer", "EMailAddr", 200)},
-      {32, "CheckDatabaseChanges - Expanding Program field size in Call Header table",
-       narrowerThan("CallHdr", "Program", 60), widen("CallHdr", "Program", 60)},
-      {33, "CheckDatabaseChanges - Expanding Program field size in Defect Changes table",
-       narrowerThan("DefChgs", "Program", 60), widen("DefChgs", "Program", 60)},
+      widening(19, "CheckDatabaseChanges - Updating Programs table", "Program", "Program", 60),
+      widening(20, "", "Program", "Description", 80),
+      widening(21, "CheckDatabaseChanges - Expanding Program field size in Defect table", "Defect", "Program", 60),
+      widening(22, "CheckDatabaseChanges - Expanding Program field size in Attachment table", "Attach", "Program", 60),
+      widening(23, "CheckDatabaseChanges - Expanding Program field size in Correction table", "Correct", "Program", 60),
+      widening(24, "CheckDatabaseChanges - Expanding Program field size in Customer Defect table", "CustDef", "Program", 60),
+      widening(25, "CheckDatabaseChanges - Expanding Program field size in Groups table", "Groups", "Program", 60),
+      widening(26, "CheckDatabaseChanges - Expanding Program field size in Notifications table", "Notify", "Program", 60),
+      widening(27, "CheckDatabaseChanges - Expanding Program field size in Origin table", "Origin", "Program", 60),
+      widening(28, "CheckDatabaseChanges - Expanding Program field size in Workaround table", "Workarnd", "Program", 60),
+      widening(29, "CheckDatabaseChanges - Expanding Original Release field size in Origin table", "Origin", "Original Release", 20),
+      widening(30, "CheckDatabaseChanges - Expanding Email Address field size in Resources table", "Resource", "EMailAddr", 200),
+      widening(31, "CheckDatabaseChanges - Expanding Email Address field size in Customer table", "Customer", "EMailAddr", 200),
+      widening(32, "CheckDatabaseChanges - Expanding Program field size in Call Header table", "CallHdr", "Program", 60),
+      widening(33, "CheckDatabaseChanges - Expanding Program field size in Defect Changes table", "DefChgs", "Program", 60),
       {34, "CheckDatabaseChanges - Create Required Fields table",
        [](Database &database) { return !database.tableExists(QStringLiteral("ReqdFlds")); },
        [](const std::shared_ptr<Database> &database) { createModelTable(*database, "ReqdFlds"); }},
