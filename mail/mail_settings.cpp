@@ -7,8 +7,6 @@
 #include "base/call_trace.h"
 #include "mail/outgoing_mail.h"
 
-bool MailServer::operator==(const MailServer &) const = default;
-
 MailSettings ReadMailSettings(QString *secretProblem) {
   TRACE_ROUTINE("mail", "ReadMailSettings");
   MailSettings settings;

@@ -17,7 +17,6 @@ struct MailSettings {
   QString inboxUser;
   QString inboxPassword;
   QString inboxFolder = QStringLiteral("INBOX");
-  bool operator==(const MailSettings &) const = default;
 };
 
 // SettingsError when the settings cannot be read. A password the secret store cannot give

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <curl/curl.h>
@@ -210,9 +211,20 @@ MailResult SendMailMessage(const MailServer &server, const OutgoingMail &mail) {
   return result;
 }
 
+OutgoingMail TestMail(const QString &address) {
+  OutgoingMail mail;
+  mail.subject = QStringLiteral("Faultbook test mail");
+  mail.body = QStringLiteral("This test mail was sent by Faultbook on %1 to check the mail server's settings.")
+                  .arg(QSysInfo::machineHostName());
+  mail.to = {address};
+  return mail;
+}
+
 QString MailResultText(const MailResult &result) {
   QStringList parts{result.sent ? QStringLiteral("The mail was sent.")
                                 : QStringLiteral("The mail was not sent: ") + result.reply};
+  if (result.sent && !result.reply.isEmpty())
+    parts << QStringLiteral("The server said: ") + result.reply;
   if (!result.refused.isEmpty())
     parts << QStringLiteral("The server refused ") + result.refused.join(QStringLiteral("; ")) + QLatin1Char('.');
   if (!result.invalid.isEmpty())

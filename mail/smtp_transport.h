@@ -22,7 +22,6 @@ struct MailServer {
   QString caFile;    // empty: the system's certificates
   // Mail can go out: a host and a From address are set.
   bool available() const;
-  bool operator==(const MailServer &) const;
 };
 
 // The station's server as its settings and its secret store hold it. SettingsError when
@@ -44,5 +43,9 @@ struct MailResult {
 // are reported either way. A mail without any valid recipient is not sent.
 MailResult SendMailMessage(const MailServer &server, const OutgoingMail &mail);
 
-// The result as one line for the user: "sent", or the server's answer and what was left out.
+// The mail "Send Test Mail" and `faultbk-cli mail-test` send to check the settings.
+OutgoingMail TestMail(const QString &address);
+
+// The result as one line for the user: sent with the server's answer, or why not, and
+// what was left out.
 QString MailResultText(const MailResult &result);

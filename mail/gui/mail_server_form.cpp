@@ -157,22 +157,15 @@ void TMailServerForm::SendTestBtnClick() {
       Ui().askText(QStringLiteral("Send Test Mail"), QStringLiteral("Send a test mail to:"), s.smtp.fromAddress);
   if (!address)
     return;
-  OutgoingMail mail;
-  mail.subject = QStringLiteral("Faultbook test mail");
-  mail.body = QStringLiteral("This test mail was sent by Faultbook to check the mail server's settings.");
-  mail.to = {*address};
   MailResult result;
   {
     ScopedBusyCursor busy;
-    result = SendMailMessage(s.smtp, mail);
+    result = SendMailMessage(s.smtp, TestMail(*address));
   }
-  const QString text = MailResultText(result) +
-                       (result.reply.isEmpty() || !result.sent ? QString()
-                                                                : QStringLiteral(" The server said: ") + result.reply);
   if (result.sent)
-    Ui().inform(text);
+    Ui().inform(MailResultText(result));
   else
-    Ui().warn(text);
+    Ui().warn(MailResultText(result));
 }
 
 void TMailServerForm::OKBtnClick() {

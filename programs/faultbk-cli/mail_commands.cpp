@@ -6,8 +6,6 @@
 #include "mail/smtp_transport.h"
 #include "security/command_refused.h"
 
-#include <QSysInfo>
-
 namespace {
 
 QStringList reported(const MailResult &result) {
@@ -20,12 +18,7 @@ QStringList reported(const MailResult &result) {
 
 QStringList MailTestCommand(const QString &address) {
   TRACE_ROUTINE("faultbkcli", "MailTestCommand");
-  OutgoingMail mail;
-  mail.subject = QStringLiteral("Faultbook test mail");
-  mail.body = QStringLiteral("This test mail was sent by Faultbook on %1 to check the mail server's settings.")
-                  .arg(QSysInfo::machineHostName());
-  mail.to = {address};
-  return reported(SendMailMessage(StationMailServer(), mail));
+  return reported(SendMailMessage(StationMailServer(), TestMail(address)));
 }
 
 QStringList MailCustomersCommand(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
