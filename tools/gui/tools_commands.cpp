@@ -41,13 +41,14 @@ void AddFavoriteMenuClick(CommandContext &c) {
   form.exec();
 }
 
-// The tool of a menu item's slot, the slots made compact first (at start, after a
-// store another program left with gaps).
+// The tool of a menu item's slot. Read each time the items are updated, so only read:
+// slots with gaps (a store another program left) still show each tool in its order, and
+// the list window makes them compact.
 std::optional<FavoriteTool> ToolInSlot(int slot) {
   try {
-    const QList<FavoriteTool> tools = UpdateToolSlots();
-    if (slot < tools.size())
-      return tools[slot];
+    FavoriteTool tool;
+    if (GetTool(slot, tool))
+      return tool;
   } catch (const SettingsError &) {
     // A store that cannot be read shows no tools; the list window says why.
   }
