@@ -94,6 +94,10 @@ public:
   // Record locks held by every process on a table (each running copy holds one on
   // UserLock).
   int recordLockCount(const QString &tableOrFileName) const;
+  // Whether a data set or lock set of any process, this one's own included, holds the
+  // record named by the values of its primary key. Takes no lock and waits for none, so
+  // asking never makes another process's edit fail.
+  bool recordLocked(const QString &tableOrFileName, const QVariantList &key) const;
 
   // Several statements as one: all or nothing.
   class Transaction {

@@ -50,7 +50,7 @@ struct RecordPlace {
   QList<uint64_t> scopes;
 };
 
-RecordPlace PlaceOf(Database &database, const QString &tableOrFileName, const QVariantList &key) {
+RecordPlace PlaceOf(const Database &database, const QString &tableOrFileName, const QVariantList &key) {
   const TableDef table = database.impl().requireTableDef(tableOrFileName);
   const IndexDef *primary = table.primaryIndex();
   if (!primary || primary->fields.size() != key.size())
@@ -125,6 +125,14 @@ void LockSet::addProgram(const QString &product, const QString &release, const Q
     throw Locked();
   }
   held_.push_back({QString(), scope, releaseScope});
+}
+
+bool Database::recordLocked(const QString &tableOrFileName, const QVariantList &key) const {
+  TRACE_ROUTINE("engine", "Database.recordLocked");
+  const RecordPlace place = PlaceOf(*this, tableOrFileName, key);
+  // A file of its own holds nothing, so every holder's lock shows, this process's too.
+  const RecordLockFile probe(impl_->directory, place.table);
+  return probe.heldElsewhere(place.position, LockKind::Exclusive);
 }
 
 }  // namespace db

@@ -125,21 +125,34 @@ DefectReportFile::DefectReportFile(const std::shared_ptr<db::Database> &database
   }
 }
 
+namespace {
+
+// The defect's Detail report attached to the mail; not sent, with the reason, when the
+// report could not be written.
+MailResult SendWithDetailReport(const MailServer &server, const std::shared_ptr<db::Database> &database,
+                                const DefectKey &key, OutgoingMail mail) {
+  const DefectReportFile report(database, key.product, key.release, {{key.program, key.defect}});
+  if (report.path().isEmpty()) {
+    MailResult result;
+    result.reply = report.error();
+    return result;
+  }
+  mail.attachments = {report.path()};
+  return SendMailMessage(server, mail);
+}
+
+}  // namespace
+
 MailResult MailDefectToCustomers(const MailServer &server, const std::shared_ptr<db::Database> &database,
                                  const DefectKey &key) {
   TRACE_ROUTINE("mail", "MailDefectToCustomers");
   QStringList addresses;
   GetCustomerEMail(database, GetDefectCustomers(database, key), addresses);
-  MailResult result;
   // A mail to nobody cannot be sent: say so instead of sending it.
   if (addresses.isEmpty()) {
+    MailResult result;
     result.reply = QStringLiteral("No customer who reported defect #%1 has an e-mail address, so nothing was sent.")
                        .arg(key.defect);
-    return result;
-  }
-  const DefectReportFile report(database, key.product, key.release, {{key.program, key.defect}});
-  if (report.path().isEmpty()) {
-    result.reply = report.error();
     return result;
   }
   const QString number = QString::number(key.defect);
@@ -148,6 +161,14 @@ MailResult MailDefectToCustomers(const MailServer &server, const std::shared_ptr
   mail.body = QStringLiteral("The attached document contains the current detail report for defect #") + number +
               QStringLiteral(", an issue which you have reported.");
   mail.bcc = addresses;
-  mail.attachments = {report.path()};
-  return SendMailMessage(server, mail);
+  return SendWithDetailReport(server, database, key, mail);
+}
+
+MailResult MailDefectReport(const MailServer &server, const std::shared_ptr<db::Database> &database,
+                            const DefectKey &key, const QStringList &to, const QString &subject) {
+  TRACE_ROUTINE("mail", "MailDefectReport");
+  OutgoingMail mail;
+  mail.subject = subject;
+  mail.to = to;
+  return SendWithDetailReport(server, database, key, mail);
 }

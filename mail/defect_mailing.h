@@ -57,7 +57,14 @@ private:
   QString error_;
 };
 
+// The subject of a mailed Detail report unless the sender gives another.
+inline constexpr char DefectReportSubject[] = "Faultbook Defect Report";
+
 // Sends the defect's Detail report to the customers who reported it, as Bcc. Not sent,
 // with the reason, when none of them has an address.
 MailResult MailDefectToCustomers(const MailServer &server, const std::shared_ptr<db::Database> &database,
                                  const DefectKey &key);
+
+// Sends the defect's Detail report to the addresses given, with an empty body.
+MailResult MailDefectReport(const MailServer &server, const std::shared_ptr<db::Database> &database,
+                            const DefectKey &key, const QStringList &to, const QString &subject);

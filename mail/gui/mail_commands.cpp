@@ -1,5 +1,5 @@
-// The mail commands of the main window. Notices and messages are not part of the program
-// yet: their commands are shown, greyed.
+// The mail commands of the main window. Notices are not part of the program yet: their
+// commands are shown, greyed.
 
 #include "mail/gui/mail_commands.h"
 
@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "mail/defect_mailing.h"
 #include "mail/gui/compose_form.h"
+#include "mail/gui/user_list_form.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void MailBtnClick(CommandContext &c) {
     Ui().error(report->error());
     return;
   }
-  SendMail(c.dataSets().database, QString(), QStringLiteral("Faultbook Defect Report"), QString(), report->path(),
+  SendMail(c.dataSets().database, QString(), QString::fromLatin1(DefectReportSubject), QString(), report->path(),
            c.parentWindow());
   c.FocusGrid();
 }
@@ -73,12 +74,19 @@ void MailCustomersItemClick(CommandContext &c) {
   c.FocusGrid();
 }
 
+void MessagingItemClick(CommandContext &c) {
+  TRACE_ROUTINE("bugmain", "TMainForm.MessagingItemClick");
+  TUserListForm form(c.dataSets().database, c.parentWindow());
+  form.exec();
+}
+
 }  // namespace
 
 void AddMailCommands(CommandTable &table) {
   const auto text = [](const char *s) { return QString::fromLatin1(s); };
   table.add({.id = text("MessagingItem"), .caption = text("Instant &Messaging"),
-             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_M), .menu = text("&View"), .menuPosition = 340});
+             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_M), .menu = text("&View"), .menuPosition = 340,
+             .run = MessagingItemClick});
   table.add({.id = text("MailBtn"), .caption = text("&Mail Defect"), .hint = text("Mail Defect"),
              .icon = MainIcon::MailDefect, .menu = text("&Edit"), .menuPosition = 420, .toolbarPosition = 420,
              .enabled = rules::MailDefect, .run = MailBtnClick});

@@ -8,6 +8,7 @@
 #include "base/invariant.h"
 #include "mainwin/grid_columns.h"
 #include "mainwin/gui/grid_panel.h"
+#include "mail/gui/message_form.h"
 #include "mainwin/query_table_model.h"
 
 #include <QAction>
@@ -369,9 +370,9 @@ void TMainForm::CreateStatusBar() {
 
 void TMainForm::CreateTimers() {
   TRACE_ROUTINE("bugmain", "TMainForm.CreateTimers");
-  // Each timer fires once SetDefaults has given it its period. The message, receive and
-  // post timers act on their ticks once messages between users, remote submissions and
-  // posting are part of the program; until then nothing is connected to them.
+  // Each timer fires once SetDefaults has given it its period. The receive and post
+  // timers act on their ticks once remote submissions and posting are part of the
+  // program; until then nothing is connected to them.
   msgTimer_ = new QTimer(this);
   msgTimer_->setObjectName(QStringLiteral("MsgTimer"));
   rcvTimer_ = new QTimer(this);
@@ -381,4 +382,6 @@ void TMainForm::CreateTimers() {
   postTimer_ = new QTimer(this);
   postTimer_->setObjectName(QStringLiteral("PostTimer"));
   connect(refreshTimer_, &QTimer::timeout, this, &TMainForm::RefreshTimerTimer);
+  connect(msgTimer_, &QTimer::timeout, this,
+          [this] { ShowWaitingMessages(*dataSets().MessageTbl, CurrentUserId(), this); });
 }

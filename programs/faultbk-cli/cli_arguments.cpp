@@ -28,6 +28,27 @@ FieldAssignment ParseFieldAssignment(const QString &argument) {
   return assignment;
 }
 
+namespace {
+
+// --to takes what follows it up to the next option. A copy or move takes the product and
+// release and leaves the rest to its words ("... --to P R 7" names defect 7); a message
+// leaves its last argument as the text when no word was given before.
+void AssignTargets(Invocation &invocation) {
+  if (!invocation.to)
+    return;
+  QStringList &to = *invocation.to;
+  if (invocation.command == QLatin1String("copy") || invocation.command == QLatin1String("move")) {
+    if (to.size() < 2)
+      throw CommandRefused(QStringLiteral("--to needs a product and a release."));
+    invocation.words << to.mid(2);
+    to = to.mid(0, 2);
+  } else if (invocation.command == QLatin1String("message") && invocation.words.isEmpty() && to.size() > 1) {
+    invocation.words << to.takeLast();
+  }
+}
+
+}  // namespace
+
 // The arguments, options anywhere ("--set X=Y" or "--set=X=Y").
 Invocation ParseArguments(const QStringList &arguments) {
   Invocation invocation;
@@ -42,10 +63,11 @@ Invocation ParseArguments(const QStringList &arguments) {
       continue;
     }
     if (argument == QLatin1String("--to")) {
-      if (i + 2 >= arguments.size())
-        throw CommandRefused(QStringLiteral("--to needs a product and a release."));
-      invocation.to = QStringList{arguments[i + 1], arguments[i + 2]};
-      i += 2;
+      // Every argument up to the next option; AssignTargets gives the command its share.
+      QStringList targets;
+      while (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
+        targets << arguments[++i];
+      invocation.to = invocation.to.value_or(QStringList()) + targets;
       continue;
     }
     if (!argument.startsWith(QLatin1String("--"))) {
@@ -65,7 +87,8 @@ Invocation ParseArguments(const QStringList &arguments) {
     const bool known = argument == QLatin1String("--dbpath") || argument == QLatin1String("--user") ||
                        argument == QLatin1String("--summary") || argument == QLatin1String("--set") ||
                        argument == QLatin1String("--program") || argument == QLatin1String("--view") ||
-                       argument == QLatin1String("--format") || argument == QLatin1String("--output");
+                       argument == QLatin1String("--format") || argument == QLatin1String("--output") ||
+                       argument == QLatin1String("--subject");
     if (!known)
       throw CommandRefused(QStringLiteral("Unknown option ") + argument +
                            QStringLiteral(" (faultbk-cli --help shows the usage)."));
@@ -85,9 +108,12 @@ Invocation ParseArguments(const QStringList &arguments) {
       invocation.format = *value;
     else if (argument == QLatin1String("--output"))
       invocation.output = *value;
+    else if (argument == QLatin1String("--subject"))
+      invocation.subject = *value;
     else
       invocation.changes << ParseFieldAssignment(*value);
   }
+  AssignTargets(invocation);
   return invocation;
 }
 
@@ -116,6 +142,8 @@ QString SettingsCommandUsage(const QString &command, const QStringList &words) {
 
 // The command's own usage line when its words or options do not fit it.
 void CheckShape(const Invocation &invocation) {
+  if (invocation.subject && invocation.command != QLatin1String("mail-defect"))
+    throw CommandRefused(QStringLiteral("--subject belongs to mail-defect."));
   if (invocation.command == QLatin1String("mail-test")) {
     if (invocation.words.size() != 1 || invocation.dataDirectory || invocation.userId || invocation.summary ||
         !invocation.changes.isEmpty() || invocation.to || invocation.program || invocation.view || invocation.format ||
@@ -169,8 +197,30 @@ void CheckShape(const Invocation &invocation) {
                            QLatin1String(shape.usage));
     return;
   }
+  // The mails and messages name their recipients with --to.
+  const struct {
+    const char *command;
+    int words;
+    bool subject;  // --subject allowed
+    const char *usage;
+  } addressed[] = {
+      {"mail-defect", 4, true, "mail-defect PRODUCT RELEASE PROGRAM DEFECT --to ADDRESS... [--subject TEXT]"},
+      {"message", 1, false, "message --to USER... TEXT"},
+  };
+  for (const auto &shape : addressed) {
+    if (invocation.command != QLatin1String(shape.command))
+      continue;
+    const bool fits = invocation.words.size() == shape.words && invocation.to && !invocation.to->isEmpty() &&
+                      (shape.subject || !invocation.subject) && !invocation.summary && invocation.changes.isEmpty() &&
+                      !invocation.program && !invocation.overwrite;
+    if (!fits)
+      throw CommandRefused(QStringLiteral("usage: faultbk-cli [--dbpath DIR] [--user ID] ") +
+                           QLatin1String(shape.usage));
+    return;
+  }
   if (invocation.to || invocation.program || invocation.overwrite)
-    throw CommandRefused(QStringLiteral("--to, --program and --overwrite belong to copy and move."));
+    throw CommandRefused(
+        QStringLiteral("--program and --overwrite belong to copy and move, --to to them and to the mails and messages."));
   const struct {
     const char *command;
     int words;
@@ -200,8 +250,9 @@ void CheckShape(const Invocation &invocation) {
   if (invocation.command.isEmpty())
     throw CommandRefused(
         QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release, report, "
-                       "passwd, settings, options, secret, mail-test or mail-customers (faultbk-cli --help shows the usage)."));
+                       "passwd, settings, options, secret, mail-test, mail-customers, mail-defect or message (faultbk-cli --help shows "
+                       "the usage)."));
   throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
                        QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report, "
-                                      "passwd, settings, options, secret, mail-test or mail-customers."));
+                                      "passwd, settings, options, secret, mail-test, mail-customers, mail-defect or message."));
 }

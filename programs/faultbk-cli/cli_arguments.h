@@ -27,11 +27,12 @@ struct Invocation {
   QStringList words;  // after the command
   std::optional<QString> summary;
   QList<FieldAssignment> changes;
-  std::optional<QStringList> to;  // --to PRODUCT RELEASE of a copy or move
+  std::optional<QStringList> to;  // --to PRODUCT RELEASE of a copy or move; the recipients of a mail or message
   std::optional<QString> program;  // --program NAME: the target program
   std::optional<QString> view;     // --view NAME: the view a list goes through
   std::optional<QString> format;   // --format of a report
   std::optional<QString> output;   // --output FILE of a report
+  std::optional<QString> subject;  // --subject TEXT of a mailed defect
   bool overwrite = false;
   bool help = false;
 };

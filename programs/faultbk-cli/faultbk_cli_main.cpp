@@ -18,6 +18,9 @@
 //   faultbk-cli secret list | secret set NAME
 //   faultbk-cli mail-test ADDRESS
 //   faultbk-cli [--dbpath DIR] [--user ID] mail-customers PRODUCT RELEASE PROGRAM DEFECT
+//   faultbk-cli [--dbpath DIR] [--user ID] mail-defect PRODUCT RELEASE PROGRAM DEFECT --to ADDRESS...
+//               [--subject TEXT]
+//   faultbk-cli [--dbpath DIR] [--user ID] message --to USER... TEXT
 // The data directory is --dbpath, else the one the program's start-up finds without
 // asking (the stored "Database Location", else Data beside the tool); the user is
 // --user, else the station's "User ID", else the login name. Where the data directory
@@ -36,6 +39,7 @@
 #include "programs/faultbk-cli/copy_commands.h"
 #include "programs/faultbk-cli/defect_commands.h"
 #include "programs/faultbk-cli/mail_commands.h"
+#include "mail/defect_mailing.h"
 #include "programs/faultbk-cli/report_command.h"
 #include "programs/faultbk-cli/settings_commands.h"
 #include "programs/faultbk-cli/structure_commands.h"
@@ -79,6 +83,9 @@ const char UsageText[] =
     "       faultbk-cli secret list | secret set NAME\n"
     "       faultbk-cli mail-test ADDRESS\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] mail-customers PRODUCT RELEASE PROGRAM DEFECT\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] mail-defect PRODUCT RELEASE PROGRAM DEFECT --to ADDRESS... "
+    "[--subject TEXT]\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] message --to USER... TEXT\n"
     "FIELD is Table.Field of Defect, Origin, Workarnd or Correct (\"Origin.Report Date\"), or a field of Defect.\n"
     "copy copies a program with all its defects, or one defect (under --program in the target release).\n"
     "report writes the built-in listing report of that code (10 to 27) with its saved options.\n"
@@ -134,6 +141,10 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   if (invocation.command == QLatin1String("options"))
     return OptionsCommand(DataDirectory(), invocation.words);
   const QStringList &w = invocation.words;
+  if (invocation.command == QLatin1String("message")) {
+    MessageCommand(database, *invocation.to, w[0]);
+    return {};
+  }
   if (invocation.command == QLatin1String("report"))
     return ReportCommand(database, {w[0], w[1], w[2], invocation.program.value_or(QString()),
                                     invocation.format.value_or(QString()), *invocation.output});
@@ -162,6 +173,9 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
   CheckDefectContext(database, w[0], w[1], w.value(2));
   if (invocation.command == QLatin1String("mail-customers"))
     return MailCustomersCommand(database, {w[0], w[1], w[2], DefectNumberArgument(w[3])});
+  if (invocation.command == QLatin1String("mail-defect"))
+    return MailDefectCommand(database, {w[0], w[1], w[2], DefectNumberArgument(w[3])}, *invocation.to,
+                             invocation.subject.value_or(QString::fromLatin1(DefectReportSubject)));
   if (invocation.command == QLatin1String("list"))
     return ListDefects(database, w[0], w[1], invocation.view.value_or(QString()));
   if (invocation.command == QLatin1String("submit"))

@@ -4,12 +4,15 @@
 #include "data/engine.h"
 #include "mail/defect_mailing.h"
 #include "mail/smtp_transport.h"
+#include "mail/user_messages.h"
+#include "app/startup.h"
 #include "security/command_refused.h"
 
 namespace {
 
+// A mail that left out a recipient failed too: a script must hear of it.
 QStringList reported(const MailResult &result) {
-  if (!result.sent)
+  if (!result.sent || !result.refused.isEmpty() || !result.invalid.isEmpty())
     throw CommandRefused(MailResultText(result));
   return {MailResultText(result)};
 }
@@ -21,8 +24,9 @@ QStringList MailTestCommand(const QString &address) {
   return reported(SendMailMessage(StationMailServer(), TestMail(address)));
 }
 
-QStringList MailCustomersCommand(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
-  TRACE_ROUTINE("faultbkcli", "MailCustomersCommand");
+namespace {
+
+void RequireDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
   db::Table defects(database, QStringLiteral("defect.db"));
   defects.setReadOnly(true);
   defects.open();
@@ -30,5 +34,26 @@ QStringList MailCustomersCommand(const std::shared_ptr<db::Database> &database, 
     throw CommandRefused(QStringLiteral("Defect %1 of %2 %3 %4 does not exist.")
                              .arg(key.defect)
                              .arg(key.product, key.release, key.program));
+}
+
+}  // namespace
+
+QStringList MailCustomersCommand(const std::shared_ptr<db::Database> &database, const DefectKey &key) {
+  TRACE_ROUTINE("faultbkcli", "MailCustomersCommand");
+  RequireDefect(database, key);
   return reported(MailDefectToCustomers(StationMailServer(), database, key));
+}
+
+QStringList MailDefectCommand(const std::shared_ptr<db::Database> &database, const DefectKey &key,
+                              const QStringList &to, const QString &subject) {
+  TRACE_ROUTINE("faultbkcli", "MailDefectCommand");
+  RequireDefect(database, key);
+  return reported(MailDefectReport(StationMailServer(), database, key, to, subject));
+}
+
+void MessageCommand(const std::shared_ptr<db::Database> &database, const QStringList &to, const QString &text) {
+  TRACE_ROUTINE("faultbkcli", "MessageCommand");
+  db::Table messages(database, QStringLiteral("messages.db"));
+  messages.open();
+  SendNewMessage(messages, CurrentUserId(), to, text.split(QLatin1Char('\n')));
 }

@@ -15,6 +15,7 @@
 #include "security/user_rights.h"
 #include "tests/defects/defect_fixture.h"
 #include "mail/outgoing_mail.h"
+#include "mail/user_messages.h"
 #include "tests/support/private_settings_stores.h"
 #include "tests/support/smtp_recorder.h"
 #include "tests/support/test_station.h"
@@ -779,7 +780,7 @@ TEST_F(FaultbkCliCopyTest, RefusalsPrintOneLineAndChangeNothing) {
       {"a defect that is not there", {"copy", "Tracker", "2.0", "App.exe", "7", "--to", "Tracker", "3.0"}, "ann",
        "Defect #7 of Program \"App.exe\" of Product \"Tracker\", Release \"2.0\" does not exist."},
       {"options of copy elsewhere", {"show", "Tracker", "2.0", "App.exe", "1", "--overwrite"}, "ann",
-       "--to, --program and --overwrite belong to copy and move."},
+       "--program and --overwrite belong to copy and move, --to to them and to the mails and messages."},
   };
   addUser("noprograms", RightsWithout({Right::ProgramCreate}));
   for (const auto &c : cases) {
@@ -960,10 +961,70 @@ TEST_F(FaultbkCliTest, MailGoesThroughTheStationsServerAndNeverToNobody) {
                         "was sent.\n");
   EXPECT_EQ(recorder.received().size(), 2);
 
+  // --to takes the addresses up to the next option, wherever the words stand.
+  const ToolRun toTwo = cli({"mail-defect", "--to", "ann@example.org", "bo@example.org", "--subject", "Fixed in 2.0",
+                             "Tracker", "2.0", "App.exe", "5"});
+  ASSERT_EQ(toTwo.status, 0) << toTwo.err.toStdString();
+  EXPECT_EQ(recorder.received().last().recipients, (QStringList{"ann@example.org", "bo@example.org"}));
+  EXPECT_EQ(DecodedHeaderText(recorder.received().last().header("Subject")), "Fixed in 2.0");
+  EXPECT_TRUE(recorder.received().last().raw.contains(".TXT\""));
+  const ToolRun plain = cli({"mail-defect", "Tracker", "2.0", "App.exe", "5", "--to", "ann@example.org"});
+  ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+  EXPECT_EQ(DecodedHeaderText(recorder.received().last().header("Subject")), "Faultbook Defect Report");
+  // An entry that could add a header is left out, and the tool says so and fails.
+  const ToolRun injected = cli({"mail-defect", "Tracker", "2.0", "App.exe", "5", "--to", "ann@example.org",
+                                "x@example.org\r\nBcc: y@example.org"});
+  EXPECT_EQ(injected.status, 1);
+  EXPECT_TRUE(injected.err.contains("Left out: ")) << injected.err.toStdString();
+  EXPECT_EQ(recorder.received().last().recipients, QStringList{"ann@example.org"});
+  const int sent = recorder.received().size();
+  for (const QStringList &refused :
+       {QStringList{"mail-defect", "Tracker", "2.0", "App.exe", "99", "--to", "ann@example.org"},
+        QStringList{"mail-defect", "Tracker", "2.0", "App.exe", "5"},
+        QStringList{"mail-defect", "Tracker", "2.0", "App.exe", "--to", "ann@example.org"},
+        QStringList{"mail-customers", "Tracker", "2.0", "App.exe", "5", "--subject", "x"}}) {
+    const ToolRun run = cli(refused);
+    EXPECT_EQ(run.status, 1) << refused.join(' ').toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  }
+  EXPECT_EQ(recorder.received().size(), sent);
+
   WriteSetting(reg::SMTPPort, 1);  // nothing listens there
   const ToolRun down = run({"mail-test", "ann@example.org"});
   EXPECT_EQ(down.status, 1);
   EXPECT_TRUE(down.err.startsWith("The mail was not sent: ")) << down.err.toStdString();
+}
+
+// Messages left by tools running at the same moment all arrive, earliest first, for the
+// exact user named.
+TEST_F(FaultbkCliTest, MessagesFromProcessesSendingAtOnceAllArrive) {
+  constexpr int Senders = 6;
+  std::vector<std::unique_ptr<QProcess>> senders;
+  for (int i = 0; i < Senders; ++i) {
+    senders.push_back(std::make_unique<QProcess>());
+    senders.back()->start(QStringLiteral(FAULTBK_CLI),
+                          arguments({"message", "--to", "bob", "Bob", QStringLiteral("note %1").arg(i)},
+                                    i % 2 ? "ann" : "clerk"));
+  }
+  for (auto &process : senders) {
+    const ToolRun run = Finished(*process);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  }
+  db::Table messages(database, "messages.db");
+  messages.open();
+  QStringList texts;
+  for (std::optional<TUserMessage> message; (message = GetNextMessage(messages, "bob"));)
+    texts << message->message;
+  texts.sort();
+  QStringList expected;
+  for (int i = 0; i < Senders; ++i)
+    expected << QStringLiteral("note %1").arg(i);
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(count("Select Count(*) from Messages"), Senders);  // "Bob"'s copies wait for Bob
+
+  const ToolRun noText = cli({"message", "--to", "bob"});
+  EXPECT_EQ(noText.status, 1);
+  EXPECT_EQ(noText.err, "usage: faultbk-cli [--dbpath DIR] [--user ID] message --to USER... TEXT\n");
 }
 
 }  // namespace
