@@ -5,6 +5,7 @@
 // LOWER that know every letter, not only the unaccented ones.
 
 #include "base/call_trace.h"
+#include "base/invariant.h"
 #include "base/ui_services.h"
 #include "data/data_model.h"
 #include "data/engine_internal.h"
@@ -36,11 +37,16 @@ QString databasePath(const QString &directory) {
 
 std::atomic<quint64> busyWaits{0};
 
+// The first tries come quickly: a reader mostly meets the end of a commit, and waiting
+// a whole retry for it would make a short read (a poll for messages) slow.
 int RetryWhileBusy(void *, int retries) {
-  if (retries >= BusyTimeoutMs / BusyRetryMs)
+  const int slept = retries < QuickRetries
+                        ? retries * QuickRetryMs
+                        : QuickRetries * QuickRetryMs + (retries - QuickRetries) * BusyRetryMs;
+  if (slept >= BusyTimeoutMs)
     return 0;
   ++busyWaits;
-  sqlite3_sleep(BusyRetryMs);
+  sqlite3_sleep(retries < QuickRetries ? QuickRetryMs : BusyRetryMs);
   return 1;
 }
 
@@ -624,6 +630,15 @@ QList<FieldDef> Database::fieldDefs(const QString &tableOrFileName) const {
 int Database::recordLockCount(const QString &tableOrFileName) const {
   TRACE_ROUTINE("engine", "Database.recordLockCount");
   return RecordLockFile::count(impl_->directory, tableName(tableOrFileName));
+}
+
+Database::NoWaitReads::NoWaitReads(Database &database) : database_(database) {
+  FB_ASSERT(database_.impl().transactionDepth() == 0);
+  sqlite3_busy_handler(database_.impl().connection, nullptr, nullptr);
+}
+
+Database::NoWaitReads::~NoWaitReads() {
+  WaitWhenBusy(database_.impl().connection);
 }
 
 Database::Transaction::Transaction(Database &database) : database_(database) {

@@ -99,6 +99,20 @@ public:
   // asking never makes another process's edit fail.
   bool recordLocked(const QString &tableOrFileName, const QVariantList &key) const;
 
+  // Reads made while it lives do not wait for another process's commit: a busy database
+  // fails them at once with ErrBusy. For a poll that may as well look again next time;
+  // outside a transaction only.
+  class NoWaitReads {
+  public:
+    explicit NoWaitReads(Database &database);
+    ~NoWaitReads();
+    NoWaitReads(const NoWaitReads &) = delete;
+    NoWaitReads &operator=(const NoWaitReads &) = delete;
+
+  private:
+    Database &database_;
+  };
+
   // Several statements as one: all or nothing.
   class Transaction {
   public:

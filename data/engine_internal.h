@@ -25,6 +25,9 @@ inline constexpr const char *DatabaseFileName = "faultbk.sqlite";
 // again meanwhile: often, so that a long writer's short pauses let it in.
 inline constexpr int BusyTimeoutMs = 10000;
 inline constexpr int BusyRetryMs = 5;
+// The first few tries, a millisecond apart.
+inline constexpr int QuickRetries = 5;
+inline constexpr int QuickRetryMs = 1;
 // The longest pause letWaitingIn makes between the transactions of a long run of writes.
 inline constexpr qint64 MaxLetInMs = 100;
 // Makes the connection wait for a busy database as above.

@@ -24,7 +24,15 @@ bool SeekFirstMessage(db::Table &messages, const QString &userId) {
 
 bool PendingMessages(db::Table &messages, const QString &userId) {
   TRACE_ROUTINE("bugsubs", "PendingMessages");
-  return SeekFirstMessage(messages, userId);
+  // Another station's commit in progress: the next poll looks again, rather than wait.
+  const db::Database::NoWaitReads noWait(*messages.database());
+  try {
+    return SeekFirstMessage(messages, userId);
+  } catch (const db::EngineError &error) {
+    if (error.code() != db::ErrBusy)
+      throw;
+    return false;
+  }
 }
 
 std::optional<TUserMessage> GetNextMessage(db::Table &messages, const QString &userId) {

@@ -26,7 +26,8 @@ struct TUserMessage {
 };
 
 // Whether a message waits for the user (the exact user ID, letter case too, blanks
-// around it aside). Reads one row and takes no lock, so polling costs the others nothing.
+// around it aside). Reads one row and takes no lock, so polling costs the others nothing;
+// waits for no other station either: while one commits, the answer is no, for now.
 bool PendingMessages(db::Table &messages, const QString &userId);
 
 // The user's earliest message, its row deleted before it is returned; none when nothing

@@ -113,7 +113,7 @@ void ShowWaitingMessages(db::Table &messages, const QString &userId, QWidget *pa
   TRACE_ROUTINE("bugmain", "TMainForm.MsgTimerTimer");
   if (MessageWindowOpen())
     return;
-  while (Prefs().messagePolling) {
+  while (Prefs().messagePolling && PendingMessages(messages, userId)) {
     const std::optional<TUserMessage> message = GetNextMessage(messages, userId);
     if (!message)
       return;

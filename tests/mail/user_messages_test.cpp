@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -85,6 +88,38 @@ TEST_F(UserMessagesTest, OneRowPerRecipientAndASecondMessageInTheSameMillisecond
   SendNewMessage(messages, "ann", {"cy"}, {"late"}, late);
   SendNewMessage(messages, "dan", {"cy"}, {"later"}, late);
   EXPECT_EQ(Deliver("cy"), (QStringList{"hello", "late", "later"}));
+}
+
+// Polling while another station writes neither waits for it nor stands in its way.
+TEST_F(UserMessagesTest, AnEmptyPollTakesNoWriteLock) {
+  SendNewMessage(messages, "ann", {"cy"}, {"for cy"}, nine);
+  TestStation writer(data.path());
+  QTemporaryDir flag;
+  const QString release = flag.filePath("release");
+  ASSERT_EQ(writer.run({"hold", release}), "ok");  // the station holds the write lock
+  const quint64 waitsBefore = db::BusyWaitCount();
+  EXPECT_FALSE(PendingMessages(messages, "bob"));
+  EXPECT_FALSE(GetNextMessage(messages, "bob"));
+  EXPECT_TRUE(PendingMessages(messages, "cy"));
+  EXPECT_EQ(db::BusyWaitCount(), waitsBefore);
+  WriteTestFile(release, "");
+  EXPECT_EQ(writer.reply(), "released");
+  EXPECT_EQ(Deliver("cy"), QStringList{"for cy"});
+}
+
+// While another station commits, no reader may look; a poll answers at once instead of
+// waiting, and the message comes on the next one.
+TEST_F(UserMessagesTest, APollDuringAnotherStationsCommitAnswersAtOnce) {
+  SendNewMessage(messages, "ann", {"bob"}, {"waits"}, nine);
+  sqlite3 *committer = nullptr;
+  ASSERT_EQ(sqlite3_open(QDir(data.path()).filePath("faultbk.sqlite").toUtf8().constData(), &committer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(committer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const quint64 waitsBefore = db::BusyWaitCount();
+  EXPECT_FALSE(PendingMessages(messages, "bob"));
+  EXPECT_EQ(db::BusyWaitCount(), waitsBefore);
+  sqlite3_exec(committer, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(committer);
+  EXPECT_EQ(Deliver("bob"), QStringList{"waits"});
 }
 
 // A station starting while the list is read must always take its own user lock.
