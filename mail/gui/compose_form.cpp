@@ -95,9 +95,16 @@ TComposeForm::TComposeForm(const std::shared_ptr<db::Database> &database, const 
     line->addWidget(button);
     return line;
   };
+  // A row whose field is a layout gets no buddy of its own: the label is given one, so
+  // that its "&" marks the key and is not shown.
+  const auto label = [](const QString &caption, QWidget *buddy) {
+    auto *text = new QLabel(caption);
+    text->setBuddy(buddy);
+    return text;
+  };
   auto *fields = new QFormLayout;
-  fields->addRow(QStringLiteral("&To:"), withBook(to_, "ToBookBtn", QStringLiteral("To")));
-  fields->addRow(QStringLiteral("&Bcc:"), withBook(bcc_, "BccBookBtn", QStringLiteral("Bcc")));
+  fields->addRow(label(QStringLiteral("&To:"), to_), withBook(to_, "ToBookBtn", QStringLiteral("To")));
+  fields->addRow(label(QStringLiteral("&Bcc:"), bcc_), withBook(bcc_, "BccBookBtn", QStringLiteral("Bcc")));
   fields->addRow(QStringLiteral("&Subject:"), subject_);
 
   QPushButton *add = NamedButton(QStringLiteral("A&ttach..."), "AddAttachmentBtn");
