@@ -1,5 +1,6 @@
 #include "mail/gui/message_form.h"
 
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -10,7 +11,6 @@
 #include "mail/user_messages.h"
 
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -50,14 +50,10 @@ TMessageForm::TMessageForm(std::shared_ptr<db::Database> database, QWidget *pare
   QPushButton *cancel = NamedButton(QStringLiteral("&Cancel"), "CancelBtn");
   connect(firstBtn_, &QPushButton::clicked, this, &TMessageForm::FirstBtnClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(firstBtn_);
-  buttons->addWidget(cancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(label_);
   layout->addWidget(text_, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({firstBtn_, cancel}));
   resize(460, 300);
 }
 

@@ -1,12 +1,12 @@
 #include "mail/gui/user_list_form.h"
 
+#include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "base/call_trace.h"
 #include "base/ui_services.h"
 #include "mail/gui/message_form.h"
 #include "mail/user_messages.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -31,14 +31,10 @@ TUserListForm::TUserListForm(std::shared_ptr<db::Database> database, QWidget *pa
   QPushButton *close = NamedButton(QStringLiteral("&Close"), "CloseBtn");
   connect(message, &QPushButton::clicked, this, &TUserListForm::MessageBtnClick);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(message);
-  buttons->addWidget(close);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(note);
   layout->addWidget(users_, 1);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({message, close}));
   resize(320, 360);
 }
 
