@@ -291,6 +291,12 @@ QString ShortTimeText(const QTime &time) {
   return time.toString(ShortTimeFormat());
 }
 
+QString LongTimeText(const QTime &time) {
+  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+  format.remove(QLatin1Char('t'));
+  return QLocale::system().toString(time, format.trimmed());
+}
+
 QTime ReadUserTime(const QString &typed) {
   TRACE_ROUTINE("bugsubs", "ReadUserTime");
   const QString text = typed.trimmed();

@@ -53,6 +53,8 @@ void SetDateField(db::Table &table, const QString &field, const QString &text);
 // A time as the program shows it everywhere: in the user's short time format, with the
 // AM/PM the data engine writes, so that a time shown in a box reads back as itself.
 QString ShortTimeText(const QTime &time);
+// A time in the system's long time format, seconds and all, without a time zone.
+QString LongTimeText(const QTime &time);
 // The time in a typed or shown text: the user's short and long formats, with AM/PM in
 // the user's language or in the engine's, and 24-hour and 12-hour forms. A text that is
 // no time throws OperationAborted: the step in progress stops without a message.

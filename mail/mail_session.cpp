@@ -54,3 +54,8 @@ void ConnectMAPI() {
   }
   mapiEnabled = false;
 }
+
+void ConnectMAPIQuietly() {
+  TRACE_ROUTINE("bugmain", "ConnectMAPIQuietly");
+  mapiEnabled = Prefs().mapiServices && StationMailServerWithoutPassword().available();
+}

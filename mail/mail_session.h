@@ -10,3 +10,7 @@ void SetMAPIEnabled(bool enabled);
 // The start-up log-on. With mail services on but no server set, asks whether to keep
 // trying in later runs, stores the answer as "MAPI Services" and sends no mail in this run.
 void ConnectMAPI();
+
+// For programs without windows: mail is on when the preferences turn mail services on
+// and a mail server is set. Nothing is asked, nothing is stored.
+void ConnectMAPIQuietly();

@@ -14,12 +14,6 @@
 
 enum class MainViewMode { Programs, Defects };
 
-// Features of other parts of the program are marked as not yet there until they are
-// built: the selector's buttons for them are shown disabled whatever else would enable
-// them.
-inline constexpr bool Available = true;
-inline constexpr bool NotYet = false;
-
 // What the rules depend on.
 struct ViewRuleInputs {
   MainViewMode mode = MainViewMode::Programs;

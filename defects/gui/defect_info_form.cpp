@@ -7,6 +7,9 @@
 #include "app/gui/dialog_buttons.h"
 #include "app/gui/named_controls.h"
 #include "app/settings.h"
+#include "app/startup.h"
+#include "mail/gui/outbox_sender.h"
+#include "mail/notification.h"
 #include "data/conversion_errors.h"
 #include "data/data_access.h"
 #include "data/data_model.h"
@@ -478,9 +481,9 @@ void TDefectInfoForm::FillControls() {
       // Not a time: shown as stored.
     }
   }
-  // Notifications are sent only while their switch is on; none is part of the program yet.
-  notifyChk_->setChecked(false);
-  notifyChk_->setEnabled(false);
+  // Each defect starts with the global switch; the user may save one without a notice.
+  notifyChk_->setChecked(Prefs().gpNotifyChk);
+  notifyChk_->setEnabled(Prefs().gpNotifyChk);
   FillKeyedLists();
   filling_ = false;
 }
@@ -762,6 +765,8 @@ std::optional<DefectKey> TDefectInfoForm::Save() {
   }
   if (moved && result.moveTo)
     saved = *result.moveTo;
+  if (moved)
+    QueueSaveNotice(saved, result.transactionId);
   if (list_.showSaved)
     list_.showSaved(saved);
   if (!moved) {
@@ -771,6 +776,22 @@ std::optional<DefectKey> TDefectInfoForm::Save() {
     return std::nullopt;
   }
   return saved;
+}
+
+// The notice of the save, composed from what was stored and left to the outbox: the
+// save never waits for the mail server.
+void TDefectInfoForm::QueueSaveNotice(const DefectKey &saved, const QString &transactionId) {
+  TRACE_ROUTINE("bugdef", "TDefectInfoForm.QueueSaveNotice");
+  const SavedDefect notice{saved, edit_->openingKey(), edit_->openingStatus(), edit_->newDefect(), transactionId};
+  try {
+    if (const std::optional<OutgoingMail> mail =
+            NoticeOfSave(database_, notice, NotifySwitchesOfRun(), notifyChk_->isChecked(), CurrentUserId()))
+      if (const std::optional<QString> problem = QueueNotice(*mail))
+        Ui().warn(QStringLiteral("The defect was saved, but its change notice could not be stored for mailing: ") +
+                  *problem);
+  } catch (const db::EngineError &error) {
+    db::ShowEngineError(error);
+  }
 }
 
 void TDefectInfoForm::OKBtnClick() {

@@ -98,6 +98,7 @@ private:
   // The save and what follows it: the key the defect is stored under when it was
   // saved (and moved); nothing when it was refused or failed (the window stays on it).
   std::optional<DefectKey> Save();
+  void QueueSaveNotice(const DefectKey &saved, const QString &transactionId);
 
   std::shared_ptr<db::Database> database_;
   TCopyRelForm &chooser_;

@@ -1,5 +1,5 @@
-// The mail commands of the main window. Notices are not part of the program yet: their
-// commands are shown, greyed.
+// The mail commands of the main window: mailing defects, the notification rules of the
+// current program, and messages between users.
 
 #include "mail/gui/mail_commands.h"
 
@@ -11,7 +11,9 @@
 #include "app/settings.h"
 #include "mail/defect_mailing.h"
 #include "mail/gui/compose_form.h"
+#include "mail/gui/notify_form.h"
 #include "mail/gui/user_list_form.h"
+#include "data/working_context.h"
 
 namespace {
 
@@ -74,6 +76,16 @@ void MailCustomersItemClick(CommandContext &c) {
   c.FocusGrid();
 }
 
+// The rules of the current program.
+void NotifyBtnClick(CommandContext &c) {
+  TRACE_ROUTINE("bugmain", "TMainForm.NotifyBtnClick");
+  const WorkingContext &context = c.context();
+  TNotifyForm form(c.dataSets().database, context.curProduct(), context.curRelease(), context.curProgram(),
+                   c.parentWindow());
+  form.exec();
+  c.FocusGrid();
+}
+
 void MessagingItemClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.MessagingItemClick");
   TUserListForm form(c.dataSets().database, c.parentWindow());
@@ -93,9 +105,10 @@ void AddMailCommands(CommandTable &table) {
   table.add({.id = text("MailCustomersItem"), .caption = text("Mail Defect to C&ustomers"), .menu = text("&Edit"),
              .menuPosition = 430, .enabled = rules::MailDefect, .run = MailCustomersItemClick});
   table.add({.id = text("NotifyBtn"), .caption = text("Email Notifications"), .hint = text("Email Notifications"),
-             .icon = MainIcon::EmailNotifications, .toolbarPosition = 440, .enabled = rules::EmailNotifications});
+             .icon = MainIcon::EmailNotifications, .toolbarPosition = 440, .enabled = rules::EmailNotifications,
+             .run = NotifyBtnClick});
   table.add({.id = text("PopProgNotify"), .caption = text("&Notify..."), .popup = text("ProgramPopup"),
-             .popupPosition = 210, .enabled = rules::EmailNotifications});
+             .popupPosition = 210, .enabled = rules::EmailNotifications, .run = NotifyBtnClick});
   table.add({.id = text("PopDefMail"), .caption = text("&Mail"), .popup = text("DefectPopup"), .popupPosition = 210,
              .enabled = rules::PopupMailDefect, .run = MailBtnClick});
   // Mail to the support address of the settings, while mail is on and one is set.

@@ -6,12 +6,14 @@
 #include "app/settings_error.h"
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "mail/outbox.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -92,9 +94,22 @@ TMailServerForm::TMailServerForm(QWidget *parent) : QDialog(parent) {
   disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
   connect(buttons, &QDialogButtonBox::accepted, this, &TMailServerForm::OKBtnClick);
   buttons->addButton(test, QDialogButtonBox::ActionRole);
+  auto *waiting = new QGroupBox(QStringLiteral("Notices Waiting to Be Mailed"));
+  outbox_ = new QListWidget;
+  outbox_->setObjectName(QStringLiteral("OutboxList"));
+  QPushButton *sendAgain = NamedButton(QStringLiteral("Send &Again"), "SendAgainBtn");
+  QPushButton *discard = NamedButton(QStringLiteral("&Discard"), "DiscardBtn");
+  connect(sendAgain, &QPushButton::clicked, this, &TMailServerForm::SendAgainBtnClick);
+  connect(discard, &QPushButton::clicked, this, &TMailServerForm::DiscardBtnClick);
+  auto *waitingLayout = new QVBoxLayout(waiting);
+  waitingLayout->addWidget(outbox_);
+  waitingLayout->addLayout(ButtonRow({sendAgain, discard}));
+  FillOutbox();
+
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(outgoing);
   layout->addWidget(inbox);
+  layout->addWidget(waiting);
   layout->addWidget(buttons);
 
   // A password the secret store cannot give shows empty and is written only when typed anew.
@@ -166,6 +181,45 @@ void TMailServerForm::SendTestBtnClick() {
     Ui().inform(MailResultText(result));
   else
     Ui().warn(MailResultText(result));
+}
+
+void TMailServerForm::FillOutbox() {
+  outbox_->clear();
+  for (const OutboxNotice &notice : Outbox().notices()) {
+    QString text = notice.queued.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral("  ") +
+                   notice.mail.subject;
+    if (notice.attempts > 0)
+      text += QStringLiteral("  (tried %1 times: %2)").arg(notice.attempts).arg(notice.lastAnswer.simplified());
+    auto *item = new QListWidgetItem(text, outbox_);
+    item->setData(Qt::UserRole, notice.id);
+  }
+}
+
+void TMailServerForm::SendAgainBtnClick() {
+  TRACE_ROUTINE("mailserver", "TMailServerForm.SendAgainBtnClick");
+  OutboxSendResult result;
+  {
+    ScopedBusyCursor busy;
+    result = Outbox().send(settings().smtp, true);
+  }
+  FillOutbox();
+  if (!result.answers.isEmpty())
+    Ui().warn(QStringLiteral("%1 sent; %2 still waiting. The server said: %3")
+                  .arg(result.sent)
+                  .arg(result.waiting)
+                  .arg(result.answers.last()));
+}
+
+void TMailServerForm::DiscardBtnClick() {
+  TRACE_ROUTINE("mailserver", "TMailServerForm.DiscardBtnClick");
+  const QListWidgetItem *item = outbox_->currentItem();
+  if (!item)
+    return;
+  if (Ui().ask(QStringLiteral("Discard this notice? It will never be sent.\n\n") + item->text(), AskYes | AskNo) !=
+      AskYes)
+    return;
+  Outbox().discard(item->data(Qt::UserRole).toString());
+  FillOutbox();
 }
 
 void TMailServerForm::OKBtnClick() {

@@ -12,7 +12,6 @@
 
 #include <QFont>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,13 +19,6 @@
 namespace {
 
 int openMessageWindows = 0;
-
-// The system's long time format, seconds and all, without a time zone.
-QString LongTimeText(const QTime &time) {
-  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-  format.remove(QLatin1Char('t'));
-  return QLocale::system().toString(time, format.trimmed());
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "base/call_trace.h"
 #include "base/debug_log.h"
 #include "mail/gui/compose_form.h"
+#include "mail/gui/outbox_sender.h"
 #include "mail/mail_session.h"
 #include "base/ui_services.h"
 #include "app/display_state.h"
@@ -219,6 +220,9 @@ void TMainForm::SetDefaults() {
   }
   UpdateMRUMenu();
   ConnectMAPI();
+  // Notices an earlier run left go out now; new ones as they are queued.
+  auto *sender = new OutboxSender(this);
+  connect(sender, &OutboxSender::waitingChanged, this, &TMainForm::ShowWaitingNotices);
   // An error report leaves through the compose window, to the support address.
   SetErrorReportMailer([database = std::weak_ptr<db::Database>(dataSets().database)](
                            const QString &subject, const QString &body, const QString &attachment, QWidget *parent) {

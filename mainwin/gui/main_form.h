@@ -153,6 +153,7 @@ private:
   void CreateMenus();
   void CreateToolbars();
   void CreateStatusBar();
+  void ShowWaitingNotices(int count);
   void CreateTimers();
   // A menu or popup filled with the rows placed there, in their order.
   void FillMenu(QMenu *menu, const QString &path);
@@ -330,6 +331,7 @@ private:
   QueryTableModel *programModel_ = nullptr;
   QueryTableModel *defectModel_ = nullptr;
   QLabel *statusPanels_[StatusPanelCount] = {};
+  QLabel *outboxPanel_ = nullptr;
   QToolBar *toolbarMain_ = nullptr;
   QToolBar *toolbarSelProg_ = nullptr;
   QToolBar *toolbarSelFilter_ = nullptr;

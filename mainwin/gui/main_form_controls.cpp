@@ -366,6 +366,18 @@ void TMainForm::CreateStatusBar() {
     bar->addWidget(panel);
   }
   statusPanels_[2]->setText(QString::fromLatin1(NoViewAppliedText));
+  // Change notices the mail server has not taken yet; hidden while none waits.
+  outboxPanel_ = new QLabel(bar);
+  outboxPanel_->setObjectName(QStringLiteral("OutboxPanel"));
+  outboxPanel_->setContentsMargins(3, 0, 3, 0);
+  outboxPanel_->hide();
+  bar->addPermanentWidget(outboxPanel_);
+}
+
+void TMainForm::ShowWaitingNotices(int count) {
+  outboxPanel_->setText(count == 1 ? QStringLiteral("1 notice waiting to be mailed")
+                                   : QStringLiteral("%1 notices waiting to be mailed").arg(count));
+  outboxPanel_->setVisible(count > 0);
 }
 
 void TMainForm::CreateTimers() {

@@ -7,6 +7,7 @@
 #include "data/data_access.h"
 #include "data/engine.h"
 #include "defects/gui/reqd_fields_form.h"
+#include "mail/gui/notify_form.h"
 #include "mainwin/gui/main_form.h"
 #include "app/gui/main_icons.h"
 #include "security/user_rights.h"
@@ -63,28 +64,26 @@ void TSelectForm::CreateControls() {
   auto *selectBtn = new QPushButton(QStringLiteral("&Select"), this);
   selectBtn->setObjectName(QStringLiteral("SelectBtn"));
   selectBtn->setDefault(true);
-  select_ = NewCommand(selectBtn, QStringLiteral("&Select"), Available);
+  select_ = NewCommand(selectBtn, QStringLiteral("&Select"));
 
   auto *speedButtons = new QHBoxLayout;
   speedButtons->setSpacing(2);
-  const auto speed = [&](const char *name, const char *caption, const char *hint, const char *item, bool available) {
+  const auto speed = [&](const char *name, const char *caption, const char *hint, const char *item) {
     QToolButton *button = SpeedButton(this, name, caption, hint);
     speedButtons->addWidget(button);
-    return NewCommand(button, QLatin1String(item), available);
+    return NewCommand(button, QLatin1String(item));
   };
-  // The release's notification rules and the copying of its setup come with their own
-  // windows.
-  new_ = speed("NewBtn", "New", "New Release", "&New", Available);
+  new_ = speed("NewBtn", "New", "New Release", "&New");
   new_.button->setIcon(MainIconFor(MainIcon::New));
-  edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit", Available);
+  edit_ = speed("EditBtn", "Edit", "Edit Release", "&Edit");
   edit_.button->setIcon(MainIconFor(MainIcon::Edit));
-  delete_ = speed("DeleteBtn", "Delete", "Delete Release", "&Delete", Available);
+  delete_ = speed("DeleteBtn", "Delete", "Delete Release", "&Delete");
   delete_.button->setIcon(MainIconFor(MainIcon::Delete));
   speedButtons->addSpacing(8);
-  notify_ = speed("NotifyBtn", "Notify", "E-mail Notifications", "N&otify...", NotYet);
+  notify_ = speed("NotifyBtn", "Notify", "E-mail Notifications", "N&otify...");
   notify_.button->setIcon(MainIconFor(MainIcon::EmailNotifications));
-  required_ = speed("ReqdBtn", "Req'd", "Required Fields", "&Req'd Fields...", Available);
-  copy_ = speed("CopyBtn", "Copy", "Copy Release Setup", "&Copy Setup", Available);
+  required_ = speed("ReqdBtn", "Req'd", "Required Fields", "&Req'd Fields...");
+  copy_ = speed("CopyBtn", "Copy", "Copy Release Setup", "&Copy Setup");
   for (QToolButton *button : findChildren<QToolButton *>())
     button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
   speedButtons->addStretch(1);
@@ -122,6 +121,7 @@ void TSelectForm::CreateControls() {
   connect(new_.button, &QAbstractButton::clicked, this, &TSelectForm::NewBtnClick);
   connect(edit_.button, &QAbstractButton::clicked, this, &TSelectForm::EditBtnClick);
   connect(delete_.button, &QAbstractButton::clicked, this, &TSelectForm::DeleteBtnClick);
+  connect(notify_.button, &QAbstractButton::clicked, this, &TSelectForm::NotifyBtnClick);
   connect(required_.button, &QAbstractButton::clicked, this, &TSelectForm::ReqdBtnClick);
   connect(copy_.button, &QAbstractButton::clicked, this, &TSelectForm::CopyBtnClick);
   connect(showHiddenChk_, &QCheckBox::clicked, this, &TSelectForm::ShowHiddenClick);
@@ -133,22 +133,19 @@ void TSelectForm::CreateControls() {
   connect(prodTree_, &QWidget::customContextMenuRequested, this, &TSelectForm::ProdTreePopup);
 }
 
-TSelectForm::Command TSelectForm::NewCommand(QAbstractButton *button, const QString &itemCaption, bool available) {
+TSelectForm::Command TSelectForm::NewCommand(QAbstractButton *button, const QString &itemCaption) {
   TRACE_ROUTINE("bugsel", "TSelectForm.NewCommand");
   auto *item = new QAction(itemCaption, this);
   item->setObjectName(button->objectName().replace(QStringLiteral("Btn"), QStringLiteral("Item")));
   popup_->addAction(item);
   // A popup item does what its button does.
   connect(item, &QAction::triggered, button, &QAbstractButton::click);
-  if (!available)
-    unavailable_.insert(button);
   return {button, item};
 }
 
 void TSelectForm::SetCommandEnabled(const Command &command, bool enabled) {
-  const bool on = enabled && !unavailable_.contains(command.button);
-  command.button->setEnabled(on);
-  command.item->setEnabled(on);
+  command.button->setEnabled(enabled);
+  command.item->setEnabled(enabled);
 }
 
 // The tree with hidden releases as the check box says, collapsed, the given release
@@ -266,6 +263,19 @@ void TSelectForm::DeleteBtnClick() {
   mainForm_.RefreshCurrentDisplay();
   mainForm_.RebuildReleaseTree();
   BuildTree({entryProduct_, entryRelease_});
+  prodTree_->setFocus();
+}
+
+// The release's own rules: the program left empty.
+void TSelectForm::NotifyBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.NotifyBtnClick");
+  QTreeWidgetItem *node = prodTree_->currentItem();
+  if (!IsReleaseNode(node))
+    return;
+  const TreeRelease chosen = NodeToRelease(node);
+  TNotifyForm form(mainForm_.dataSets().database, chosen.product, chosen.release, QString(), this);
+  form.exec();
+  prodTree_->setCurrentItem(node);
   prodTree_->setFocus();
 }
 

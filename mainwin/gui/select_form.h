@@ -9,7 +9,6 @@
 #include "structure/gui/release_tree.h"
 
 #include <QDialog>
-#include <QSet>
 
 class QAbstractButton;
 class QAction;
@@ -41,7 +40,7 @@ private:
   };
 
   void CreateControls();
-  Command NewCommand(QAbstractButton *button, const QString &itemCaption, bool available);
+  Command NewCommand(QAbstractButton *button, const QString &itemCaption);
   void BuildTree(const TreeRelease &selected);
   void ProdTreeChange();
   void SelectBtnClick();
@@ -50,6 +49,7 @@ private:
   // Deletes the selected release with its programs and defects, after a question; the
   // working release, when it went, gives way to another.
   void DeleteBtnClick();
+  void NotifyBtnClick();
   void ReqdBtnClick();
   // Copies another release's setup into the selected, still empty, release.
   void CopyBtnClick();
@@ -66,7 +66,6 @@ private:
   bool allowSelect_ = false;
   SelectorButtonStates states_;
   // Commands whose feature is not part of the program yet: they stay disabled.
-  QSet<QAbstractButton *> unavailable_;
 
   QTreeWidget *prodTree_ = nullptr;
   QCheckBox *showHiddenChk_ = nullptr;

@@ -62,6 +62,10 @@ Invocation ParseArguments(const QStringList &arguments) {
       invocation.overwrite = true;
       continue;
     }
+    if (argument == QLatin1String("--no-notify")) {
+      invocation.noNotify = true;
+      continue;
+    }
     if (argument == QLatin1String("--to")) {
       // Every argument up to the next option; AssignTargets gives the command its share.
       QStringList targets;
@@ -119,7 +123,7 @@ Invocation ParseArguments(const QStringList &arguments) {
 
 namespace {
 
-// The usage line of settings, secret or options; empty when the words fit.
+// The usage line of settings, secret, outbox or options; empty when the words fit.
 QString SettingsCommandUsage(const QString &command, const QStringList &words) {
   const QString sub = words.value(0);
   if (command == QLatin1String("settings")) {
@@ -127,6 +131,12 @@ QString SettingsCommandUsage(const QString &command, const QStringList &words) {
         (sub == QLatin1String("set") && words.size() == 4))
       return {};
     return QStringLiteral("usage: faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE");
+  }
+  if (command == QLatin1String("outbox")) {
+    if ((sub == QLatin1String("list") && words.size() == 1) || (sub == QLatin1String("send") && words.size() == 1) ||
+        (sub == QLatin1String("discard") && words.size() == 2))
+      return {};
+    return QStringLiteral("usage: faultbk-cli outbox list | outbox send | outbox discard ID");
   }
   if (command == QLatin1String("secret")) {
     if ((sub == QLatin1String("list") && words.size() == 1) || (sub == QLatin1String("set") && words.size() == 2))
@@ -144,6 +154,9 @@ QString SettingsCommandUsage(const QString &command, const QStringList &words) {
 void CheckShape(const Invocation &invocation) {
   if (invocation.subject && invocation.command != QLatin1String("mail-defect"))
     throw CommandRefused(QStringLiteral("--subject belongs to mail-defect."));
+  if (invocation.noNotify && invocation.command != QLatin1String("submit") &&
+      invocation.command != QLatin1String("update"))
+    throw CommandRefused(QStringLiteral("--no-notify belongs to submit and update."));
   if (invocation.command == QLatin1String("mail-test")) {
     if (invocation.words.size() != 1 || invocation.dataDirectory || invocation.userId || invocation.summary ||
         !invocation.changes.isEmpty() || invocation.to || invocation.program || invocation.view || invocation.format ||
@@ -152,7 +165,7 @@ void CheckShape(const Invocation &invocation) {
     return;
   }
   if (invocation.command == QLatin1String("settings") || invocation.command == QLatin1String("secret") ||
-      invocation.command == QLatin1String("options")) {
+      invocation.command == QLatin1String("options") || invocation.command == QLatin1String("outbox")) {
     if (invocation.command != QLatin1String("options") && (invocation.dataDirectory || invocation.userId))
       throw CommandRefused(QStringLiteral("%1 works on this user's own settings: it takes neither --dbpath nor --user.")
                                .arg(invocation.command));
@@ -247,12 +260,12 @@ void CheckShape(const Invocation &invocation) {
                            QLatin1String(shape.usage));
     return;
   }
+  const QString commands = QStringLiteral(
+      "submit, update, show, list, copy, move, delete, delete-release, report, passwd, settings, options, secret, "
+      "outbox, mail-test, mail-customers, mail-defect or message");
   if (invocation.command.isEmpty())
-    throw CommandRefused(
-        QStringLiteral("No command: use submit, update, show, list, copy, move, delete, delete-release, report, "
-                       "passwd, settings, options, secret, mail-test, mail-customers, mail-defect or message (faultbk-cli --help shows "
-                       "the usage)."));
-  throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command +
-                       QStringLiteral("\": use submit, update, show, list, copy, move, delete, delete-release, report, "
-                                      "passwd, settings, options, secret, mail-test, mail-customers, mail-defect or message."));
+    throw CommandRefused(QStringLiteral("No command: use ") + commands +
+                         QStringLiteral(" (faultbk-cli --help shows the usage)."));
+  throw CommandRefused(QStringLiteral("Unknown command \"") + invocation.command + QStringLiteral("\": use ") +
+                       commands + u'.');
 }

@@ -34,6 +34,7 @@ struct Invocation {
   std::optional<QString> output;   // --output FILE of a report
   std::optional<QString> subject;  // --subject TEXT of a mailed defect
   bool overwrite = false;
+  bool noNotify = false;  // --no-notify: a submit or update saves without a change notice
   bool help = false;
 };
 

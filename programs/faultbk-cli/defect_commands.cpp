@@ -4,6 +4,10 @@
 #include "programs/faultbk-cli/cli_ui_services.h"
 #include "security/command_refused.h"
 #include "app/settings.h"
+#include "app/settings_error.h"
+#include "app/startup.h"
+#include "mail/notification.h"
+#include "mail/outbox.h"
 #include "data/data_access.h"
 #include "data/engine.h"
 #include "data/statements.h"
@@ -36,13 +40,43 @@ void CheckDefectExists(const std::shared_ptr<db::Database> &database, const Defe
 }
 
 // The editor's OK: a save that stops carries the message the editor would have shown.
-void Save(DefectEdit &edit, const CliUiServices &ui) {
+// The change notice of a save, as the editor sends it: composed from what was stored,
+// put into the outbox and sent at once. A notice the server did not take waits in the
+// outbox (faultbk-cli outbox send tries again); the note says so.
+void NotifySaved(const std::shared_ptr<db::Database> &database, const DefectEdit &edit, const QString &transactionId,
+                 CliUiServices &ui) {
+  TRACE_ROUTINE("faultbkcli", "NotifySaved");
+  const SavedDefect saved{edit.openingKey(), edit.openingKey(), edit.openingStatus(), edit.newDefect(),
+                          transactionId};
+  const std::optional<OutgoingMail> notice = NoticeOfSave(database, saved, NotifySwitchesOfRun(), true,
+                                                          CurrentUserId());
+  if (!notice)
+    return;
+  Outbox outbox;
+  QString error;
+  if (outbox.put(*notice, &error).isEmpty()) {
+    ui.warn(QStringLiteral("The defect was saved, but its change notice could not be stored for mailing: ") + error);
+    return;
+  }
+  try {
+    const OutboxSendResult sent = outbox.send(StationMailServer());
+    if (!sent.answers.isEmpty())
+      ui.warn(QStringLiteral("The change notice waits in the outbox: ") + sent.answers.last());
+  } catch (const SettingsError &error) {
+    ui.warn(QStringLiteral("The change notice waits in the outbox: ") + error.text());
+  }
+}
+
+void Save(const std::shared_ptr<db::Database> &database, DefectEdit &edit, CliUiServices &ui, bool notify) {
   TRACE_ROUTINE("faultbkcli", "Save");
   const DefectKey &key = edit.openingKey();
   const qsizetype shownBefore = ui.messages().size();
-  if (!edit.save({key.product, key.release, key.program, QString::number(key.defect)}).saved)
+  const DefectSaveResult result = edit.save({key.product, key.release, key.program, QString::number(key.defect)});
+  if (!result.saved)
     throw CommandRefused(ui.messages().size() > shownBefore ? ui.messages().last()
                                                             : KeyText(key) + QStringLiteral(" was not saved."));
+  if (notify)
+    NotifySaved(database, edit, result.transactionId, ui);
 }
 
 // The editor's inputs of this run, with numbers as scripts write them: the same on every
@@ -69,8 +103,8 @@ void CheckDefectContext(const std::shared_ptr<db::Database> &database, const QSt
                          QStringLiteral("\" has no program \"") + program + QStringLiteral("\"."));
 }
 
-qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiServices &ui, const DefectKey &program,
-                    const QString &summary, const QList<FieldAssignment> &changes) {
+qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, CliUiServices &ui, const DefectKey &program,
+                    const QString &summary, const QList<FieldAssignment> &changes, bool notify) {
   TRACE_ROUTINE("faultbkcli", "SubmitDefect");
   // Checked before a number is taken; the editor checks it again on save.
   if (!UserHasRights(Right::DefectCreate))
@@ -95,7 +129,7 @@ qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiSe
     // What leaving the summary and the origin notes does in the editor.
     edit.SummaryExit();
     edit.OriginNotesExit();
-    Save(edit, ui);
+    Save(database, edit, ui, notify);
   } catch (...) {
     edit.discard();
     throw;
@@ -103,8 +137,8 @@ qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiSe
   return key.defect;
 }
 
-void UpdateDefect(const std::shared_ptr<db::Database> &database, const CliUiServices &ui, const DefectKey &key,
-                  const QList<FieldAssignment> &changes) {
+void UpdateDefect(const std::shared_ptr<db::Database> &database, CliUiServices &ui, const DefectKey &key,
+                  const QList<FieldAssignment> &changes, bool notify) {
   TRACE_ROUTINE("faultbkcli", "UpdateDefect");
   CheckDefectExists(database, key);
   DefectEdit edit(database, key, ScriptInputs());
@@ -113,7 +147,7 @@ void UpdateDefect(const std::shared_ptr<db::Database> &database, const CliUiServ
   if (!edit.saveAllowed())
     throw CommandRefused(QStringLiteral("You do not have the right to change defects."));
   ApplyFieldAssignments(database, edit, changes);
-  Save(edit, ui);
+  Save(database, edit, ui, notify);
 }
 
 QStringList ShowDefect(const std::shared_ptr<db::Database> &database, const DefectKey &key) {

@@ -26,13 +26,14 @@ void CheckDefectContext(const std::shared_ptr<db::Database> &database, const QSt
 
 // A new defect of the program (key.defect is not used) with the summary and the
 // changes; returns its number. A refused or failed save leaves no reservation behind.
-qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, const CliUiServices &ui, const DefectKey &program,
-                    const QString &summary, const QList<FieldAssignment> &changes);
+// With `notify`, the save's change notice goes out as the editor sends it.
+qint64 SubmitDefect(const std::shared_ptr<db::Database> &database, CliUiServices &ui, const DefectKey &program,
+                    const QString &summary, const QList<FieldAssignment> &changes, bool notify);
 
 // Changes an existing defect; refused with the engine's message while another user
-// edits it.
-void UpdateDefect(const std::shared_ptr<db::Database> &database, const CliUiServices &ui, const DefectKey &key,
-                  const QList<FieldAssignment> &changes);
+// edits it. With `notify`, as SubmitDefect.
+void UpdateDefect(const std::shared_ptr<db::Database> &database, CliUiServices &ui, const DefectKey &key,
+                  const QList<FieldAssignment> &changes, bool notify);
 
 // "Table.Field: text" for every field of the defect's records (Defect, Origin,
 // Workarnd, Correct, those that exist), in field order, the text as the editor shows

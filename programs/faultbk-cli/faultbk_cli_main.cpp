@@ -1,7 +1,8 @@
 // faultbk-cli: the road of one edit without windows, for build scripts and
 // administrators.
 //   faultbk-cli [--dbpath DIR] [--user ID] submit PRODUCT RELEASE PROGRAM --summary TEXT [--set FIELD=VALUE]...
-//   faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...
+//               [--no-notify]
+//   faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE... [--no-notify]
 //   faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT
 //   faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE [--view NAME]
 //   faultbk-cli [--dbpath DIR] [--user ID] move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE
@@ -16,6 +17,7 @@
 //   faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE
 //   faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE
 //   faultbk-cli secret list | secret set NAME
+//   faultbk-cli outbox list | outbox send | outbox discard ID
 //   faultbk-cli mail-test ADDRESS
 //   faultbk-cli [--dbpath DIR] [--user ID] mail-customers PRODUCT RELEASE PROGRAM DEFECT
 //   faultbk-cli [--dbpath DIR] [--user ID] mail-defect PRODUCT RELEASE PROGRAM DEFECT --to ADDRESS...
@@ -40,6 +42,7 @@
 #include "programs/faultbk-cli/defect_commands.h"
 #include "programs/faultbk-cli/mail_commands.h"
 #include "mail/defect_mailing.h"
+#include "mail/mail_session.h"
 #include "programs/faultbk-cli/report_command.h"
 #include "programs/faultbk-cli/settings_commands.h"
 #include "programs/faultbk-cli/structure_commands.h"
@@ -65,8 +68,9 @@ namespace {
 
 const char UsageText[] =
     "usage: faultbk-cli [--dbpath DIR] [--user ID] submit PRODUCT RELEASE PROGRAM --summary TEXT "
-    "[--set FIELD=VALUE]...\n"
-    "       faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE...\n"
+    "[--set FIELD=VALUE]... [--no-notify]\n"
+    "       faultbk-cli [--dbpath DIR] [--user ID] update PRODUCT RELEASE PROGRAM DEFECT --set FIELD=VALUE... "
+    "[--no-notify]\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] show PRODUCT RELEASE PROGRAM DEFECT\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] list PRODUCT RELEASE [--view NAME]\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] move PRODUCT RELEASE PROGRAM [DEFECT] --to PRODUCT RELEASE "
@@ -81,6 +85,7 @@ const char UsageText[] =
     "       faultbk-cli settings list [KEY] | settings get KEY NAME | settings set KEY NAME VALUE\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] options get NAME | options set NAME VALUE\n"
     "       faultbk-cli secret list | secret set NAME\n"
+    "       faultbk-cli outbox list | outbox send | outbox discard ID\n"
     "       faultbk-cli mail-test ADDRESS\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] mail-customers PRODUCT RELEASE PROGRAM DEFECT\n"
     "       faultbk-cli [--dbpath DIR] [--user ID] mail-defect PRODUCT RELEASE PROGRAM DEFECT --to ADDRESS... "
@@ -126,12 +131,15 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
     return SettingsCommand(invocation.words);
   if (invocation.command == QLatin1String("secret"))
     return SecretCommand(invocation.words);
+  if (invocation.command == QLatin1String("outbox"))
+    return OutboxCommand(invocation.words);
   if (invocation.command == QLatin1String("mail-test"))
     return MailTestCommand(invocation.words[0]);
   SetUpDataDirectory(invocation.dataDirectory);
   const std::shared_ptr<db::Database> database = db::Database::open(DataDirectory());
   UpgradeDataDirectory(database);
   LoadPreferences();
+  ConnectMAPIQuietly();
   if (invocation.command == QLatin1String("passwd")) {
     ChangeOwnPassword(database, invocation.userId, ui);
     return {};
@@ -180,11 +188,11 @@ QStringList Run(const Invocation &invocation, CliUiServices &ui) {
     return ListDefects(database, w[0], w[1], invocation.view.value_or(QString()));
   if (invocation.command == QLatin1String("submit"))
     return {QString::number(SubmitDefect(database, ui, {w[0], w[1], w[2], 0}, *invocation.summary,
-                                         invocation.changes))};
+                                         invocation.changes, !invocation.noNotify))};
   const DefectKey key{w[0], w[1], w[2], DefectNumberArgument(w[3])};
   if (invocation.command == QLatin1String("show"))
     return ShowDefect(database, key);
-  UpdateDefect(database, ui, key, invocation.changes);
+  UpdateDefect(database, ui, key, invocation.changes, !invocation.noNotify);
   return {};
 }
 

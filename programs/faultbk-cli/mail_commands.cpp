@@ -5,6 +5,8 @@
 #include "mail/defect_mailing.h"
 #include "mail/smtp_transport.h"
 #include "mail/user_messages.h"
+#include "mail/outbox.h"
+#include "programs/faultbk-cli/cli_ui_services.h"
 #include "app/startup.h"
 #include "security/command_refused.h"
 
@@ -56,4 +58,30 @@ void MessageCommand(const std::shared_ptr<db::Database> &database, const QString
   db::Table messages(database, QStringLiteral("messages.db"));
   messages.open();
   SendNewMessage(messages, CurrentUserId(), to, text.split(QLatin1Char('\n')));
+}
+
+QStringList OutboxCommand(const QStringList &words) {
+  TRACE_ROUTINE("faultbkcli", "OutboxCommand");
+  Outbox outbox;
+  const QString sub = words.value(0);
+  if (sub == QLatin1String("discard")) {
+    if (!outbox.discard(words.value(1)))
+      throw CommandRefused(QStringLiteral("No notice \"%1\" waits in the outbox.").arg(words.value(1)));
+    return {};
+  }
+  if (sub == QLatin1String("send")) {
+    const OutboxSendResult result = outbox.send(StationMailServer(), true);
+    if (!result.answers.isEmpty())
+      throw CommandRefused(QStringLiteral("%1 sent, %2 still waiting: %3")
+                               .arg(result.sent)
+                               .arg(result.waiting)
+                               .arg(result.answers.last()));
+    return {QStringLiteral("%1 sent, %2 waiting.").arg(result.sent).arg(result.waiting)};
+  }
+  QStringList lines;
+  for (const OutboxNotice &notice : outbox.notices())
+    lines << QStringList{notice.id, notice.queued.toLocalTime().toString(Qt::ISODate),
+                         QString::number(notice.attempts), notice.mail.subject, OneLineMessage(notice.lastAnswer)}
+                 .join(u'\t');
+  return lines;
 }

@@ -20,3 +20,6 @@ QStringList MailCustomersCommand(const std::shared_ptr<db::Database> &database, 
 QStringList MailDefectCommand(const std::shared_ptr<db::Database> &database, const DefectKey &key,
                               const QStringList &to, const QString &subject);
 void MessageCommand(const std::shared_ptr<db::Database> &database, const QStringList &to, const QString &text);
+// The outbox of change notices: "list" (id, queued, failed tries, subject, last answer),
+// "send" (every waiting notice, now) or "discard ID".
+QStringList OutboxCommand(const QStringList &words);

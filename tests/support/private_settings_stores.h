@@ -26,14 +26,17 @@ private:
   QByteArray saved_;
 };
 
-// The user store lives in folder/user, the machine store in folder/machine.
+// The user store lives in folder/user, the machine store in folder/machine, and the
+// user's data (the outbox of notices) in folder/data.
 class PrivateSettingsStores {
 public:
   explicit PrivateSettingsStores(const QString &folder)
       : user_("FAULTBK_CONFIG_DIR", folder + QStringLiteral("/user")),
-        machine_("FAULTBK_MACHINE_CONFIG_DIR", folder + QStringLiteral("/machine")) {}
+        machine_("FAULTBK_MACHINE_CONFIG_DIR", folder + QStringLiteral("/machine")),
+        data_("XDG_DATA_HOME", folder + QStringLiteral("/data")) {}
 
 private:
   ScopedEnvironmentVariable user_;
   ScopedEnvironmentVariable machine_;
+  ScopedEnvironmentVariable data_;
 };

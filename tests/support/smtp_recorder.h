@@ -22,7 +22,8 @@ struct Received {
 
 class SmtpRecorder {
 public:
-  // Options of the server script: --refuse ADDRESS, --auth USER:PASSWORD, --tls CERT KEY.
+  // Options of the server script: --refuse ADDRESS, --auth USER:PASSWORD, --tls CERT KEY,
+  // --delay SECONDS (before it answers a message's data).
   explicit SmtpRecorder(const QStringList &options = {});
   ~SmtpRecorder();
   int port() const { return port_; }

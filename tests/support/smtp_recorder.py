@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """An SMTP server for the mail tests, on 127.0.0.1 and a free port.
 
-Usage: smtp_recorder.py DIR [--refuse ADDRESS]... [--auth USER:PASSWORD] [--tls CERT KEY]
+Usage: smtp_recorder.py DIR [--refuse ADDRESS]... [--auth USER:PASSWORD] [--tls CERT KEY] [--delay SECONDS]
 
 Each message taken is written to DIR as N.json (mail_from, rcpt_tos) and N.eml (the
 message as received). With --refuse the server answers 550 to RCPT TO of that address;
-with --auth it asks for that log-in; with --tls it offers STARTTLS and requires it. The
-first line on standard output is "PORT n" once the server listens; it stops when its
-standard input closes.
+with --auth it asks for that log-in; with --tls it offers STARTTLS and requires it; with
+--delay it takes that long to answer a message's data. The first line on standard output
+is "PORT n" once the server listens; it stops when its standard input closes.
 """
 import argparse
+import asyncio
 import json
 import os
 import socket
@@ -21,9 +22,10 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Recorder:
-    def __init__(self, directory, refused):
+    def __init__(self, directory, refused, delay):
         self.directory = directory
         self.refused = {address.lower() for address in refused}
+        self.delay = delay
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -33,6 +35,7 @@ class Recorder:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        await asyncio.sleep(self.delay)
         self.count += 1
         base = os.path.join(self.directory, str(self.count))
         with open(base + ".eml", "wb") as message:
@@ -55,6 +58,7 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--auth")
     parser.add_argument("--tls", nargs=2)
+    parser.add_argument("--delay", type=float, default=0)
     args = parser.parse_args()
 
     options = {}
@@ -74,7 +78,7 @@ def main():
         options.update(tls_context=context, require_starttls=True)
 
     port = free_port()
-    controller = Controller(Recorder(args.directory, args.refuse), hostname="127.0.0.1", port=port,
+    controller = Controller(Recorder(args.directory, args.refuse, args.delay), hostname="127.0.0.1", port=port,
                             server_hostname="localhost", **options)
     controller.start()
     print("PORT %d" % port, flush=True)

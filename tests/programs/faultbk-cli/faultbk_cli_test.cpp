@@ -1027,4 +1027,95 @@ TEST_F(FaultbkCliTest, MessagesFromProcessesSendingAtOnceAllArrive) {
   EXPECT_EQ(noText.err, "usage: faultbk-cli [--dbpath DIR] [--user ID] message --to USER... TEXT\n");
 }
 
+// A save's change notice goes out as the editor sends it; one the server cannot take
+// waits in the outbox, and the save is not refused for it.
+class FaultbkCliNoticeTest : public FaultbkCliTest {
+protected:
+  void SetUp() override {
+    FaultbkCliTest::SetUp();
+    WriteSetting(reg::MAPIServices, true);
+    WriteSetting(reg::SMTPHost, QStringLiteral("127.0.0.1"));
+    WriteSetting(reg::SMTPSecurity, 0);
+    WriteSetting(reg::MailFromAddress, QStringLiteral("tracker@example.org"));
+    insert("Notify", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", ""}, {"Status", "Open"},
+                      {"Active", true}, {"Recipients", "lead@example.org"}});
+  }
+
+  qint64 addDefectThroughCli() {
+    const ToolRun submitted =
+        cli({"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash", "--set", "Status=Open"});
+    EXPECT_EQ(submitted.status, 0) << submitted.err.toStdString();
+    return submitted.out.trimmed().toLongLong();
+  }
+
+  QStringList subjects(const SmtpRecorder &recorder) {
+    QStringList found;
+    for (const Received &mail : recorder.received())
+      found << QString::fromUtf8(mail.header("Subject"));
+    return found;
+  }
+};
+
+TEST_F(FaultbkCliNoticeTest, SubmitAndUpdateNotifyAndANoticeTheServerRefusedWaits) {
+  SmtpRecorder recorder;
+  WriteSetting(reg::SMTPPort, recorder.port());
+  const ToolRun submitted =
+      cli({"submit", "Tracker", "2.0", "App.exe", "--summary", "Crash", "--set", "Status=Open"});
+  ASSERT_EQ(submitted.status, 0) << submitted.err.toStdString();
+  const qint64 number = submitted.out.trimmed().toLongLong();
+  const QString defect = QString::number(number);
+  ASSERT_EQ(cli({"update", "Tracker", "2.0", "App.exe", defect, "--set", "Priority=2", "--no-notify"}).status, 0);
+  ASSERT_EQ(cli({"update", "Tracker", "2.0", "App.exe", defect, "--set", "Priority=3"}).status, 0);
+  EXPECT_EQ(subjects(recorder), (QStringList{"Faultbook Notification: New defect entry.",
+                                             "Faultbook Notification: Defect saved."}));
+  EXPECT_EQ(recorder.received()[0].recipients, QStringList{"lead@example.org"});
+  EXPECT_TRUE(recorder.received()[0].text().startsWith("Product :  Tracker\r\n"));
+
+  WriteSetting(reg::SMTPPort, 1);  // nothing listens there
+  const ToolRun waiting = cli({"update", "Tracker", "2.0", "App.exe", defect, "--set", "Priority=4"});
+  EXPECT_EQ(waiting.status, 0);
+  EXPECT_TRUE(waiting.err.startsWith("The change notice waits in the outbox: ")) << waiting.err.toStdString();
+  const ToolRun listed = run({"outbox", "list"});
+  ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+  const QStringList fields = listed.out.trimmed().split('\t');
+  ASSERT_EQ(fields.size(), 5) << listed.out.toStdString();
+  EXPECT_EQ(fields[2], "1");
+  EXPECT_EQ(fields[3], "Faultbook Notification: Defect saved.");
+  EXPECT_EQ(run({"outbox", "send"}).status, 1);
+
+  WriteSetting(reg::SMTPPort, recorder.port());
+  const ToolRun sent = run({"outbox", "send"});
+  EXPECT_EQ(sent.status, 0) << sent.err.toStdString();
+  EXPECT_EQ(sent.out, "1 sent, 0 waiting.\n");
+  EXPECT_EQ(recorder.received().size(), 3);
+  EXPECT_EQ(run({"outbox", "list"}).out, "");
+  EXPECT_EQ(run({"outbox", "discard", fields[0]}).status, 1);
+}
+
+// A sender killed while the server takes a notice loses none: each arrives at least once.
+TEST_F(FaultbkCliNoticeTest, ASenderKilledWhileSendingLosesNoNotice) {
+  WriteSetting(reg::SMTPPort, 1);
+  const QString defect = QString::number(addDefectThroughCli());
+  for (const char *priority : {"2", "3"})
+    ASSERT_EQ(cli({"update", "Tracker", "2.0", "App.exe", defect, "--set", QString("Priority=") + priority}).status, 0);
+  ASSERT_EQ(run({"outbox", "list"}).out.count('\n'), 3);
+
+  SmtpRecorder slow({"--delay", "1"});
+  WriteSetting(reg::SMTPPort, slow.port());
+  QProcess sender;
+  sender.start(QStringLiteral(FAULTBK_CLI), {"outbox", "send"});
+  ASSERT_TRUE(sender.waitForStarted());
+  QThread::msleep(1500);
+  sender.kill();
+  sender.waitForFinished();
+  const ToolRun again = run({"outbox", "send"});
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(run({"outbox", "list"}).out, "");
+  QStringList arrived = subjects(slow);
+  arrived.removeDuplicates();
+  arrived.sort();
+  EXPECT_EQ(arrived, (QStringList{"Faultbook Notification: Defect saved.", "Faultbook Notification: New defect entry."}));
+  EXPECT_GE(slow.received().size(), 3);
+}
+
 }  // namespace

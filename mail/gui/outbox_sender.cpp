@@ -1,0 +1,82 @@
+#include "mail/gui/outbox_sender.h"
+
+#include "app/settings_error.h"
+#include "base/call_trace.h"
+#include "base/debug_log.h"
+#include "mail/mail_session.h"
+#include "mail/outbox.h"
+#include "mail/smtp_transport.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+OutboxSender *runSender = nullptr;
+constexpr int CheckIntervalMs = 60 * 1000;
+
+}  // namespace
+
+OutboxSender::OutboxSender(QObject *parent) : QObject(parent) {
+  runSender = this;
+  timer_.setInterval(CheckIntervalMs);
+  connect(&timer_, &QTimer::timeout, this, [this] { sendNow(); });
+  timer_.start();
+  QTimer::singleShot(0, this, [this] { sendNow(); });
+}
+
+OutboxSender::~OutboxSender() {
+  if (runSender == this)
+    runSender = nullptr;
+  if (worker_) {
+    worker_->wait();
+    delete worker_;
+  }
+}
+
+void OutboxSender::setWaiting(int count) {
+  if (count == waiting_)
+    return;
+  waiting_ = count;
+  emit waitingChanged(count);
+}
+
+void OutboxSender::sendNow(bool all) {
+  TRACE_ROUTINE("mail", "OutboxSender.sendNow");
+  if (worker_) {
+    again_ = true;
+    return;
+  }
+  std::optional<MailServer> server;
+  try {
+    if (MAPIEnabled())
+      server = StationMailServer();
+  } catch (const SettingsError &error) {
+    DebugLog(QStringLiteral("The outbox waits: ") + error.text());
+  }
+  if (!server || !server->available()) {
+    setWaiting(Outbox().count());
+    return;
+  }
+  auto result = std::make_shared<OutboxSendResult>();
+  worker_ = QThread::create([server = *server, all, result] { *result = Outbox().send(server, all); });
+  connect(worker_, &QThread::finished, this, [this, result] {
+    worker_->deleteLater();
+    worker_ = nullptr;
+    setWaiting(result->waiting);
+    if (std::exchange(again_, false))
+      sendNow();
+  });
+  worker_->start();
+}
+
+std::optional<QString> QueueNotice(const OutgoingMail &mail) {
+  TRACE_ROUTINE("mail", "QueueNotice");
+  QString error;
+  if (Outbox().put(mail, &error).isEmpty())
+    return error;
+  if (runSender)
+    runSender->sendNow();
+  return std::nullopt;
+}

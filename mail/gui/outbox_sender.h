@@ -1,0 +1,43 @@
+#pragma once
+// Sends the outbox of change notices in the background, so that no save waits for the
+// mail server: at once when a notice is queued, at start for what an earlier run left,
+// and every minute for the notices whose next try has come. Whoever shows the number of
+// notices waiting listens to waitingChanged.
+
+#include "mail/outgoing_mail.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class QThread;
+
+class OutboxSender : public QObject {
+  Q_OBJECT
+public:
+  // The run's sender while it lives; it sends what waits once the event loop runs.
+  explicit OutboxSender(QObject *parent = nullptr);
+  ~OutboxSender() override;  // waits for a send in progress to end
+
+  // A send in the background of every notice due (every one with `all`); one more after
+  // it when a send is already running.
+  void sendNow(bool all = false);
+  int waiting() const { return waiting_; }
+  bool sending() const { return worker_ != nullptr; }
+
+signals:
+  void waitingChanged(int count);
+
+private:
+  void setWaiting(int count);
+
+  QTimer timer_;
+  QThread *worker_ = nullptr;
+  bool again_ = false;
+  int waiting_ = -1;
+};
+
+// Puts the notice into the outbox and wakes the run's sender. The reason when the
+// notice could not be stored.
+std::optional<QString> QueueNotice(const OutgoingMail &mail);

@@ -1,0 +1,57 @@
+#pragma once
+// The outbox of change notices: a notice is a file of its own in a folder only the user
+// may read, written whole or not at all, and removed only once the mail server took it.
+// A notice the server did not take stays, with the server's answer, and is tried again
+// after a growing pause and at the next start: every notice is delivered at least once
+// (a crash between the server's acceptance and the file's removal sends it twice). Two
+// programs of the user sending at once never send one notice twice: a notice is locked
+// while it is sent.
+
+#include "mail/outgoing_mail.h"
+#include "mail/smtp_transport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+struct OutboxNotice {
+  QString id;  // the file's name
+  OutgoingMail mail;
+  QDateTime queued;
+  int attempts = 0;    // tries the server did not accept
+  QDateTime nextTry;   // not tried again before
+  QString lastAnswer;  // why the last try failed
+};
+
+// "faultbook/outbox" in the user's data directory ($XDG_DATA_HOME, else ~/.local/share).
+QString OutboxFolder();
+
+// The pause after `attempts` failed tries: a minute, doubling, at most an hour.
+qint64 RetryDelaySeconds(int attempts);
+
+struct OutboxSendResult {
+  int sent = 0;
+  int waiting = 0;      // left in the outbox afterwards
+  QStringList answers;  // of the tries that failed
+};
+
+class Outbox {
+public:
+  explicit Outbox(QString folder = OutboxFolder());
+
+  // Stores the notice for sending; its id. Empty, with the reason, when it could not be
+  // written (the folder cannot be made, the disk is full).
+  QString put(const OutgoingMail &mail, QString *error = nullptr);
+  // The waiting notices, oldest first.
+  QList<OutboxNotice> notices() const;
+  int count() const;
+  // Removes a waiting notice unsent; false when there is none of that id.
+  bool discard(const QString &id);
+  // Sends every notice whose time has come (all of them with `all`): each one the server
+  // takes is removed, each other one waits for its next try.
+  OutboxSendResult send(const MailServer &server, bool all = false,
+                        const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+private:
+  QString folder_;
+};
