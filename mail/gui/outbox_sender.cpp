@@ -45,7 +45,7 @@ void OutboxSender::setWaiting(int count) {
 void OutboxSender::sendNow(bool all) {
   TRACE_ROUTINE("mail", "OutboxSender.sendNow");
   if (worker_) {
-    again_ = true;
+    again_ = again_.value_or(false) || all;
     return;
   }
   std::optional<MailServer> server;
@@ -65,8 +65,8 @@ void OutboxSender::sendNow(bool all) {
     worker_->deleteLater();
     worker_ = nullptr;
     setWaiting(result->waiting);
-    if (std::exchange(again_, false))
-      sendNow();
+    if (const std::optional<bool> again = std::exchange(again_, std::nullopt))
+      sendNow(*again);
   });
   worker_->start();
 }

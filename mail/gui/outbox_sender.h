@@ -34,7 +34,7 @@ private:
 
   QTimer timer_;
   QThread *worker_ = nullptr;
-  bool again_ = false;
+  std::optional<bool> again_;  // one more send after this one; true: of every notice
   int waiting_ = -1;
 };
 

@@ -3,6 +3,8 @@
 #include "defects/gui/defect_info_form.h"
 
 #include "defects/defect_numbering.h"
+#include "mail/mail_session.h"
+#include "mail/outbox.h"
 #include "defects/required_fields.h"
 #include "defects/gui/defect_hist_form.h"
 #include "defects/gui/reqd_fields_form.h"
@@ -14,6 +16,7 @@
 #include "tests/support/test_station.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QComboBox>
@@ -202,6 +205,43 @@ TEST_F(DefectInfoFormTest, AHistoryWindowSaysWhenChangesAreNotRecorded) {
       EXPECT_TRUE(note->text().contains("\"Record changes to defects.\" on the System page")) << note->text().toStdString();
   }
   SetDataDirectory(savedDirectory);
+}
+
+// The save commits and leaves its notice to the outbox; the mail server is never waited
+// for (here nothing listens), and the editor's box cleared saves without a notice.
+TEST_F(DefectInfoFormTest, ASaveLeavesItsNoticeToTheOutbox) {
+  addDefect(5);
+  QTemporaryDir settings;
+  PrivateSettingsStores stores(settings.path());
+  const QString savedDirectory = DataDirectory();
+  SetDataDirectory(data.path());
+  LoadPreferences();
+  WriteSetting(reg::SMTPHost, QStringLiteral("127.0.0.1"));
+  WriteSetting(reg::SMTPPort, 1);
+  WriteSetting(reg::MailFromAddress, QStringLiteral("tracker@example.org"));
+  SetMAPIEnabled(true);
+  insert("Notify", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", ""}, {"Status", "Fixed"},
+                    {"Active", true}, {"Recipients", "lead@example.org"}});
+  {
+    auto form = open(key(5));
+    EXPECT_TRUE(control<QCheckBox>(*form, "NotifyChk")->isChecked());
+    control<QComboBox>(*form, "Status")->setCurrentText("Fixed");
+    click(*form, "OKBtn");
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+  }
+  {
+    auto form = open(key(5));
+    control<QCheckBox>(*form, "NotifyChk")->setChecked(false);
+    control<QLineEdit>(*form, "Summary")->setText("Saved without a notice");
+    click(*form, "OKBtn");
+  }
+  SetMAPIEnabled(false);
+  SetDataDirectory(savedDirectory);
+  const QList<OutboxNotice> waiting = Outbox().notices();
+  ASSERT_EQ(waiting.size(), 1);
+  EXPECT_EQ(waiting[0].mail.subject, "Faultbook Notification: Defect status changed.");
+  EXPECT_EQ(waiting[0].mail.to, QStringList{"lead@example.org"});
+  EXPECT_EQ(stored("Defect", key(5), "Summary"), "Saved without a notice");
 }
 
 TEST_F(DefectInfoFormTest, RequiredFieldsAreTickedPerStatusAndStoredOnClose) {

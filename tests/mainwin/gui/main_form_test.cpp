@@ -5,6 +5,7 @@
 #include "main_form_fixture.h"
 
 #include "app/registry.h"
+#include "mail/outbox.h"
 #include "mainwin/gui/grid_panel.h"
 #include "mainwin/query_table_model.h"
 #include "tests/support/gui/modal_driver.h"
@@ -18,6 +19,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTableView>
@@ -427,3 +429,20 @@ TEST_F(MainFormTest, MailToCustomersSendsTheCurrentDefectsReportAndTellsWhatDidN
 }
 
 }  // namespace
+
+// Notices an earlier run left are counted at start, and the status bar says so.
+TEST_F(MainFormTest, TheStatusBarTellsHowManyNoticesWaitToBeMailed) {
+  seedRelease();
+  OutgoingMail notice;
+  notice.subject = "left by an earlier run";
+  notice.to = {"lead@example.org"};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_FALSE(Outbox().put(notice).isEmpty());
+  start();
+  auto *panel = form->findChild<QLabel *>("OutboxPanel");
+  ASSERT_NE(panel, nullptr);
+  for (int i = 0; i < 100 && !panel->isVisible(); ++i)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->text(), "2 notices waiting to be mailed");
+}
