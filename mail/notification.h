@@ -75,3 +75,13 @@ QString CreateNotificationMessage(const std::shared_ptr<db::Database> &database,
 // and recipients; none when nothing is to be sent.
 std::optional<OutgoingMail> NoticeOfSave(const std::shared_ptr<db::Database> &database, const SavedDefect &saved,
                                          const NotifySwitches &switches, bool notifyBox, const QString &userId);
+
+// A save's notice still to be composed: what the save hands over, where, and the
+// switches and user of that moment. The sender composes it from the stored records.
+struct NoticeJob {
+  QString dataDirectory;
+  SavedDefect saved;
+  NotifySwitches switches;
+  bool notifyBox = true;
+  QString userId;
+};

@@ -2,9 +2,13 @@
 
 #include "base/call_trace.h"
 #include "base/debug_log.h"
+#include "data/engine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +17,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,6 +27,7 @@
 namespace {
 
 const QString NoticeSuffix = QStringLiteral(".notice");
+const QString JobSuffix = QStringLiteral(".job");
 constexpr qint64 FirstRetrySeconds = 60;
 constexpr qint64 LongestRetrySeconds = 3600;
 
@@ -65,6 +71,88 @@ std::optional<OutboxNotice> Decoded(const QString &id, const QByteArray &bytes) 
   notice.nextTry = QDateTime::fromString(object.value(QStringLiteral("nextTry")).toString(), Qt::ISODateWithMs);
   notice.lastAnswer = object.value(QStringLiteral("lastAnswer")).toString();
   return notice;
+}
+
+QJsonObject KeyObject(const DefectKey &key) {
+  return {{QStringLiteral("product"), key.product},
+          {QStringLiteral("release"), key.release},
+          {QStringLiteral("program"), key.program},
+          {QStringLiteral("defect"), QString::number(key.defect)}};
+}
+
+DefectKey KeyOf(const QJsonValue &value) {
+  const QJsonObject object = value.toObject();
+  return {object.value(QStringLiteral("product")).toString(), object.value(QStringLiteral("release")).toString(),
+          object.value(QStringLiteral("program")).toString(),
+          object.value(QStringLiteral("defect")).toString().toLongLong()};
+}
+
+QByteArray EncodedJob(const NoticeJob &job) {
+  const NotifySwitches &w = job.switches;
+  const QJsonObject switches{{QStringLiteral("mailEnabled"), w.mailEnabled},
+                             {QStringLiteral("notify"), w.notify},
+                             {QStringLiteral("revert"), w.revert},
+                             {QStringLiteral("onNew"), w.onNew},
+                             {QStringLiteral("onStatusChange"), w.onStatusChange},
+                             {QStringLiteral("onSave"), w.onSave},
+                             {QStringLiteral("listChanges"), w.listChanges},
+                             {QStringLiteral("useTemplate"), w.useTemplate},
+                             {QStringLiteral("templateFile"), w.templateFile}};
+  const QJsonObject object{{QStringLiteral("dataDirectory"), job.dataDirectory},
+                           {QStringLiteral("key"), KeyObject(job.saved.key)},
+                           {QStringLiteral("original"), KeyObject(job.saved.original)},
+                           {QStringLiteral("originalStatus"), job.saved.originalStatus},
+                           {QStringLiteral("isNew"), job.saved.isNew},
+                           {QStringLiteral("transactionId"), job.saved.transactionId},
+                           {QStringLiteral("switches"), switches},
+                           {QStringLiteral("notifyBox"), job.notifyBox},
+                           {QStringLiteral("userId"), job.userId}};
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<NoticeJob> DecodedJob(const QByteArray &bytes) {
+  const QJsonDocument document = QJsonDocument::fromJson(bytes);
+  if (!document.isObject())
+    return std::nullopt;
+  const QJsonObject o = document.object();
+  const QJsonObject w = o.value(QStringLiteral("switches")).toObject();
+  const auto flag = [&](const char *name) { return w.value(QLatin1String(name)).toBool(); };
+  NoticeJob job;
+  job.dataDirectory = o.value(QStringLiteral("dataDirectory")).toString();
+  job.saved = {KeyOf(o.value(QStringLiteral("key"))), KeyOf(o.value(QStringLiteral("original"))),
+               o.value(QStringLiteral("originalStatus")).toString(), o.value(QStringLiteral("isNew")).toBool(),
+               o.value(QStringLiteral("transactionId")).toString()};
+  job.switches = {flag("mailEnabled"), flag("notify"),      flag("revert"),      flag("onNew"),
+                  flag("onStatusChange"), flag("onSave"),  flag("listChanges"), flag("useTemplate"),
+                  w.value(QStringLiteral("templateFile")).toString()};
+  job.notifyBox = o.value(QStringLiteral("notifyBox")).toBool();
+  job.userId = o.value(QStringLiteral("userId")).toString();
+  return job;
+}
+
+// A name that sorts as the files were made, several in one millisecond too.
+QString NewFileName(const QDateTime &at, const QString &suffix) {
+  static std::atomic<int> sequence{0};
+  return at.toString(QStringLiteral("yyyyMMddHHmmsszzz-")) +
+         QStringLiteral("%1-").arg(sequence++ % 1000000, 6, 10, QLatin1Char('0')) +
+         QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix;
+}
+
+bool MakePrivateFolder(const QString &folder, QString *error) {
+  // Once a run: a save leaving its notice should cost it as little as can be.
+  static QSet<QString> made;
+  static QMutex guard;
+  const QMutexLocker locked(&guard);
+  if (made.contains(folder) && QFileInfo::exists(folder))
+    return true;
+  if (QDir().mkpath(folder) &&
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    made.insert(folder);
+    return true;
+  }
+  if (error)
+    *error = QStringLiteral("The outbox folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder));
+  return false;
 }
 
 // Writes the notice whole under its id, readable by the user alone.
@@ -137,22 +225,75 @@ Outbox::Outbox(QString folder) : folder_(std::move(folder)) {}
 
 QString Outbox::put(const OutgoingMail &mail, QString *error) {
   TRACE_ROUTINE("mail", "Outbox.put");
-  if (!QDir().mkpath(folder_) ||
-      !QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-    if (error)
-      *error = QStringLiteral("The outbox folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder_));
+  if (!MakePrivateFolder(folder_, error))
     return {};
-  }
   OutboxNotice notice;
   notice.queued = QDateTime::currentDateTimeUtc();
   notice.nextTry = notice.queued;
-  // Names sort as the notices were put, several in one millisecond too.
-  static std::atomic<int> sequence{0};
-  notice.id = notice.queued.toString(QStringLiteral("yyyyMMddHHmmsszzz-")) +
-              QStringLiteral("%1-").arg(sequence++ % 1000000, 6, 10, QLatin1Char('0')) +
-              QUuid::createUuid().toString(QUuid::WithoutBraces) + NoticeSuffix;
+  notice.id = NewFileName(notice.queued, NoticeSuffix);
   notice.mail = mail;
   return Write(folder_, notice, error) ? notice.id : QString();
+}
+
+bool Outbox::putJob(const NoticeJob &job, QString *error) {
+  TRACE_ROUTINE("mail", "Outbox.putJob");
+  if (!MakePrivateFolder(folder_, error))
+    return false;
+  // Written under a name no reader lists, then renamed: a job is there whole or not at
+  // all. Not synced: the sender takes it up at once.
+  const QString name = NewFileName(QDateTime::currentDateTimeUtc(), JobSuffix);
+  const QString partial = QDir(folder_).filePath(QLatin1Char('.') + name);
+  QFile file(partial);
+  if (!file.open(QIODevice::WriteOnly) || file.write(EncodedJob(job)) < 0 || !file.flush()) {
+    if (error)
+      *error = file.errorString();
+    file.remove();
+    return false;
+  }
+  file.close();
+  if (!QFile::rename(partial, QDir(folder_).filePath(name))) {
+    if (error)
+      *error = QStringLiteral("The notice could not be stored in \"%1\".").arg(QDir::toNativeSeparators(folder_));
+    QFile::remove(partial);
+    return false;
+  }
+  return true;
+}
+
+int Outbox::composeJobs() {
+  TRACE_ROUTINE("mail", "Outbox.composeJobs");
+  const QDir folder(folder_);
+  std::map<QString, std::shared_ptr<db::Database>> databases;
+  int done = 0;
+  for (const QString &name : folder.entryList({QLatin1Char('*') + JobSuffix}, QDir::Files, QDir::Name)) {
+    const QString path = folder.filePath(name);
+    const HeldNotice held(path);
+    if (!held.held())
+      continue;
+    const std::optional<NoticeJob> job = DecodedJob(held.bytes());
+    if (!job) {
+      DebugLog(QStringLiteral("Notice job ") + name + QStringLiteral(" cannot be read; it is left as it is."));
+      continue;
+    }
+    try {
+      std::shared_ptr<db::Database> &database = databases[job->dataDirectory];
+      if (!database)
+        database = db::Database::open(job->dataDirectory);
+      const std::optional<OutgoingMail> notice =
+          NoticeOfSave(database, job->saved, job->switches, job->notifyBox, job->userId);
+      QString error;
+      if (notice && put(*notice, &error).isEmpty()) {
+        DebugLog(QStringLiteral("Notice job ") + name + QStringLiteral(" waits: ") + error);
+        continue;
+      }
+    } catch (const db::EngineError &error) {
+      DebugLog(QStringLiteral("Notice job ") + name + QStringLiteral(" waits: ") + error.text());
+      continue;
+    }
+    QFile::remove(path);
+    ++done;
+  }
+  return done;
 }
 
 QList<OutboxNotice> Outbox::notices() const {

@@ -6,7 +6,14 @@
 // (a crash between the server's acceptance and the file's removal sends it twice). Two
 // programs of the user sending at once never send one notice twice: a notice is locked
 // while it is sent.
+//
+// A save that must not wait leaves a job instead (putJob): a few hundred bytes, not
+// waited onto the disk, so that the save costs the user nothing; the sender composes
+// each job into its notice (written whole and synced) before it sends. A job outlives
+// the program that left it, so a job is lost only with the machine's power in the
+// moment between a save and the sender taking it up.
 
+#include "mail/notification.h"
 #include "mail/outgoing_mail.h"
 #include "mail/smtp_transport.h"
 
@@ -45,6 +52,13 @@ public:
   // The waiting notices, oldest first.
   QList<OutboxNotice> notices() const;
   int count() const;
+  // Leaves the job of a save's notice for the sender; false, with the reason, when it
+  // could not be written.
+  bool putJob(const NoticeJob &job, QString *error = nullptr);
+  // Composes every job left into its notice (nothing, when the rules say no notice),
+  // each job removed once its notice is stored. Jobs whose data directory cannot be
+  // read now stay for the next time. Returns the number of jobs done.
+  int composeJobs();
   // Removes a waiting notice unsent; false when there is none of that id.
   bool discard(const QString &id);
   // Sends every notice whose time has come (all of them with `all`): each one the server

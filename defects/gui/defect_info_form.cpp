@@ -778,20 +778,21 @@ std::optional<DefectKey> TDefectInfoForm::Save() {
   return saved;
 }
 
-// The notice of the save, composed from what was stored and left to the outbox: the
-// save never waits for the mail server.
+// The notice of the save is left to the outbox, which composes it from what was stored
+// and sends it in the background: the save never waits for it.
 void TDefectInfoForm::QueueSaveNotice(const DefectKey &saved, const QString &transactionId) {
   TRACE_ROUTINE("bugdef", "TDefectInfoForm.QueueSaveNotice");
-  const SavedDefect notice{saved, edit_->openingKey(), edit_->openingStatus(), edit_->newDefect(), transactionId};
-  try {
-    if (const std::optional<OutgoingMail> mail =
-            NoticeOfSave(database_, notice, NotifySwitchesOfRun(), notifyChk_->isChecked(), CurrentUserId()))
-      if (const std::optional<QString> problem = QueueNotice(*mail))
-        Ui().warn(QStringLiteral("The defect was saved, but its change notice could not be stored for mailing: ") +
-                  *problem);
-  } catch (const db::EngineError &error) {
-    db::ShowEngineError(error);
-  }
+  const NotifySwitches switches = NotifySwitchesOfRun();
+  if (!switches.mailEnabled || !notifyChk_->isChecked())
+    return;
+  const NoticeJob job{DataDirectory(),
+                      {saved, edit_->openingKey(), edit_->openingStatus(), edit_->newDefect(), transactionId},
+                      switches,
+                      true,
+                      CurrentUserId()};
+  if (const std::optional<QString> problem = ::QueueSaveNotice(job))
+    Ui().warn(QStringLiteral("The defect was saved, but its change notice could not be stored for mailing: ") +
+              *problem);
 }
 
 void TDefectInfoForm::OKBtnClick() {

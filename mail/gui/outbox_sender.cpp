@@ -55,26 +55,31 @@ void OutboxSender::sendNow(bool all) {
   } catch (const SettingsError &error) {
     DebugLog(QStringLiteral("The outbox waits: ") + error.text());
   }
-  if (!server || !server->available()) {
-    setWaiting(Outbox().count());
-    return;
-  }
-  auto result = std::make_shared<OutboxSendResult>();
-  worker_ = QThread::create([server = *server, all, result] { *result = Outbox().send(server, all); });
-  connect(worker_, &QThread::finished, this, [this, result] {
+  if (server && !server->available())
+    server.reset();
+  auto waiting = std::make_shared<int>(0);
+  worker_ = QThread::create([server, all, waiting] {
+    Outbox outbox;
+    outbox.composeJobs();
+    if (server)
+      outbox.send(*server, all);
+    *waiting = outbox.count();
+  });
+  connect(worker_, &QThread::finished, this, [this, waiting] {
     worker_->deleteLater();
     worker_ = nullptr;
-    setWaiting(result->waiting);
+    setWaiting(*waiting);
     if (const std::optional<bool> again = std::exchange(again_, std::nullopt))
       sendNow(*again);
   });
-  worker_->start();
+  // Below the window's thread: composing and sending never take its turn.
+  worker_->start(QThread::IdlePriority);
 }
 
-std::optional<QString> QueueNotice(const OutgoingMail &mail) {
-  TRACE_ROUTINE("mail", "QueueNotice");
+std::optional<QString> QueueSaveNotice(const NoticeJob &job) {
+  TRACE_ROUTINE("mail", "QueueSaveNotice");
   QString error;
-  if (Outbox().put(mail, &error).isEmpty())
+  if (!Outbox().putJob(job, &error))
     return error;
   if (runSender)
     runSender->sendNow();

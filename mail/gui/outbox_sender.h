@@ -1,10 +1,10 @@
 #pragma once
-// Sends the outbox of change notices in the background, so that no save waits for the
-// mail server: at once when a notice is queued, at start for what an earlier run left,
-// and every minute for the notices whose next try has come. Whoever shows the number of
-// notices waiting listens to waitingChanged.
+// Composes and sends the outbox of change notices in the background, so that no save
+// waits for its notice or for the mail server: at once when a save leaves its notice, at
+// start for what an earlier run left, and every minute for the notices whose next try
+// has come. Whoever shows the number of notices waiting listens to waitingChanged.
 
-#include "mail/outgoing_mail.h"
+#include "mail/notification.h"
 
 #include <QObject>
 #include <QTimer>
@@ -20,8 +20,8 @@ public:
   explicit OutboxSender(QObject *parent = nullptr);
   ~OutboxSender() override;  // waits for a send in progress to end
 
-  // A send in the background of every notice due (every one with `all`); one more after
-  // it when a send is already running.
+  // In the background: the notices left by saves composed, and every notice due sent
+  // (every one with `all`) while mail is on; one more round after it when one is running.
   void sendNow(bool all = false);
   int waiting() const { return waiting_; }
   bool sending() const { return worker_ != nullptr; }
@@ -38,6 +38,6 @@ private:
   int waiting_ = -1;
 };
 
-// Puts the notice into the outbox and wakes the run's sender. The reason when the
-// notice could not be stored.
-std::optional<QString> QueueNotice(const OutgoingMail &mail);
+// Leaves the save's notice to the outbox and wakes the run's sender. The reason when it
+// could not be stored.
+std::optional<QString> QueueSaveNotice(const NoticeJob &job);

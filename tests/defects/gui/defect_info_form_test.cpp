@@ -207,8 +207,9 @@ TEST_F(DefectInfoFormTest, AHistoryWindowSaysWhenChangesAreNotRecorded) {
   SetDataDirectory(savedDirectory);
 }
 
-// The save commits and leaves its notice to the outbox; the mail server is never waited
-// for (here nothing listens), and the editor's box cleared saves without a notice.
+// The save commits and leaves its notice to the outbox; neither the notice nor the mail
+// server (here nothing listens) is waited for, and the editor's box cleared saves
+// without a notice.
 TEST_F(DefectInfoFormTest, ASaveLeavesItsNoticeToTheOutbox) {
   addDefect(5);
   QTemporaryDir settings;
@@ -237,6 +238,9 @@ TEST_F(DefectInfoFormTest, ASaveLeavesItsNoticeToTheOutbox) {
   }
   SetMAPIEnabled(false);
   SetDataDirectory(savedDirectory);
+  // The sender composes what the saves left, from the stored records.
+  EXPECT_EQ(Outbox().notices().size(), 0);
+  EXPECT_EQ(Outbox().composeJobs(), 1);
   const QList<OutboxNotice> waiting = Outbox().notices();
   ASSERT_EQ(waiting.size(), 1);
   EXPECT_EQ(waiting[0].mail.subject, "Faultbook Notification: Defect status changed.");

@@ -35,7 +35,7 @@ TEST(OutboxSender, SendsQueuedNoticesInTheBackgroundAndTellsHowManyWait) {
   notice.to = {"lead@example.org"};
   for (const char *subject : {"first", "second"}) {
     notice.subject = QString::fromLatin1(subject);
-    ASSERT_FALSE(QueueNotice(notice));  // no sender yet: it waits
+    ASSERT_FALSE(Outbox().put(notice).isEmpty());
   }
   QList<int> told;
   {
@@ -47,8 +47,9 @@ TEST(OutboxSender, SendsQueuedNoticesInTheBackgroundAndTellsHowManyWait) {
     SmtpRecorder recorder;
     WriteSetting(reg::SMTPPort, recorder.port());
     notice.subject = "third";
-    ASSERT_FALSE(QueueNotice(notice));
-    sender.sendNow(true);
+    ASSERT_FALSE(Outbox().put(notice).isEmpty());
+    sender.sendNow();
+    sender.sendNow(true);  // while the first round runs: every notice, after it
     WaitUntil([&] { return told.last() == 0 && !sender.sending(); });
     EXPECT_EQ(told.last(), 0);
     EXPECT_EQ(recorder.received().size(), 3);
