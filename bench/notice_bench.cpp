@@ -91,6 +91,11 @@ double TimedSave(const std::shared_ptr<db::Database> &database, const QString &d
 int main(int argc, char **argv) {
   QTemporaryDir folder;
   qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data-home"))));
+  // A desktop session's runtime directory is held in memory (/run/user/UID); where this
+  // runs without a session, one in /dev/shm stands in for it.
+  QTemporaryDir runtime(QStringLiteral("/dev/shm/faultbook-bench-XXXXXX"));
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   QCoreApplication application(argc, argv);
   const int saves = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
   const QString directory = folder.filePath(QStringLiteral("Data"));

@@ -214,6 +214,11 @@ QString OutboxFolder() {
       .filePath(QStringLiteral("faultbook/outbox"));
 }
 
+QString NoticeJobFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+      .filePath(QStringLiteral("faultbook-notice-jobs"));
+}
+
 qint64 RetryDelaySeconds(int attempts) {
   qint64 delay = FirstRetrySeconds;
   for (int i = 1; i < attempts && delay < LongestRetrySeconds; ++i)
@@ -221,7 +226,11 @@ qint64 RetryDelaySeconds(int attempts) {
   return std::min(delay, LongestRetrySeconds);
 }
 
-Outbox::Outbox(QString folder) : folder_(std::move(folder)) {}
+Outbox::Outbox(QString folder, QString jobFolder) : folder_(std::move(folder)), jobFolder_(std::move(jobFolder)) {}
+
+QString Outbox::jobs() const {
+  return jobFolder_.isEmpty() ? NoticeJobFolder() : jobFolder_;
+}
 
 QString Outbox::put(const OutgoingMail &mail, QString *error) {
   TRACE_ROUTINE("mail", "Outbox.put");
@@ -237,12 +246,13 @@ QString Outbox::put(const OutgoingMail &mail, QString *error) {
 
 bool Outbox::putJob(const NoticeJob &job, QString *error) {
   TRACE_ROUTINE("mail", "Outbox.putJob");
-  if (!MakePrivateFolder(folder_, error))
+  const QString folder = jobs();
+  if (!MakePrivateFolder(folder, error))
     return false;
   // Written under a name no reader lists, then renamed: a job is there whole or not at
-  // all. Not synced: the sender takes it up at once.
+  // all.
   const QString name = NewFileName(QDateTime::currentDateTimeUtc(), JobSuffix);
-  const QString partial = QDir(folder_).filePath(QLatin1Char('.') + name);
+  const QString partial = QDir(folder).filePath(QLatin1Char('.') + name);
   QFile file(partial);
   if (!file.open(QIODevice::WriteOnly) || file.write(EncodedJob(job)) < 0 || !file.flush()) {
     if (error)
@@ -251,9 +261,9 @@ bool Outbox::putJob(const NoticeJob &job, QString *error) {
     return false;
   }
   file.close();
-  if (!QFile::rename(partial, QDir(folder_).filePath(name))) {
+  if (!QFile::rename(partial, QDir(folder).filePath(name))) {
     if (error)
-      *error = QStringLiteral("The notice could not be stored in \"%1\".").arg(QDir::toNativeSeparators(folder_));
+      *error = QStringLiteral("The notice could not be stored in \"%1\".").arg(QDir::toNativeSeparators(folder));
     QFile::remove(partial);
     return false;
   }
@@ -262,7 +272,7 @@ bool Outbox::putJob(const NoticeJob &job, QString *error) {
 
 int Outbox::composeJobs() {
   TRACE_ROUTINE("mail", "Outbox.composeJobs");
-  const QDir folder(folder_);
+  const QDir folder(jobs());
   std::map<QString, std::shared_ptr<db::Database>> databases;
   int done = 0;
   for (const QString &name : folder.entryList({QLatin1Char('*') + JobSuffix}, QDir::Files, QDir::Name)) {

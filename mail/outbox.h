@@ -7,11 +7,13 @@
 // programs of the user sending at once never send one notice twice: a notice is locked
 // while it is sent.
 //
-// A save that must not wait leaves a job instead (putJob): a few hundred bytes, not
-// waited onto the disk, so that the save costs the user nothing; the sender composes
-// each job into its notice (written whole and synced) before it sends. A job outlives
-// the program that left it, so a job is lost only with the machine's power in the
-// moment between a save and the sender taking it up.
+// A save that must not wait leaves a job instead (putJob): a few hundred bytes in the
+// user's runtime directory, held in memory by the system, so that the save costs the user
+// nothing (a file made on the disk right after the save's own commit would wait for the
+// disk's journal); the sender composes each job into its notice, written whole onto the
+// disk, at once and before it sends, and the program does so for every job left before
+// it ends. A job outlives the program that left it; it is lost only when the machine
+// stops in the moment between a save and the sender taking it up.
 
 #include "mail/notification.h"
 #include "mail/outgoing_mail.h"
@@ -32,6 +34,8 @@ struct OutboxNotice {
 
 // "faultbook/outbox" in the user's data directory ($XDG_DATA_HOME, else ~/.local/share).
 QString OutboxFolder();
+// "faultbook-notice-jobs" in the user's runtime directory ($XDG_RUNTIME_DIR).
+QString NoticeJobFolder();
 
 // The pause after `attempts` failed tries: a minute, doubling, at most an hour.
 qint64 RetryDelaySeconds(int attempts);
@@ -44,7 +48,8 @@ struct OutboxSendResult {
 
 class Outbox {
 public:
-  explicit Outbox(QString folder = OutboxFolder());
+  // Jobs go to `jobFolder`, else to NoticeJobFolder().
+  explicit Outbox(QString folder = OutboxFolder(), QString jobFolder = {});
 
   // Stores the notice for sending; its id. Empty, with the reason, when it could not be
   // written (the folder cannot be made, the disk is full).
@@ -67,5 +72,8 @@ public:
                         const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
+  QString jobs() const;
+
   QString folder_;
+  QString jobFolder_;
 };

@@ -33,6 +33,8 @@ OutboxSender::~OutboxSender() {
     worker_->wait();
     delete worker_;
   }
+  // What the last saves left is stored on the disk before the program ends.
+  Outbox().composeJobs();
 }
 
 void OutboxSender::setWaiting(int count) {

@@ -214,6 +214,8 @@ TEST_F(DefectInfoFormTest, ASaveLeavesItsNoticeToTheOutbox) {
   addDefect(5);
   QTemporaryDir settings;
   PrivateSettingsStores stores(settings.path());
+  QTemporaryDir runtime;  // the notices the saves leave, for this test alone
+  ScopedEnvironmentVariable runtimeDirectory("XDG_RUNTIME_DIR", runtime.path());
   const QString savedDirectory = DataDirectory();
   SetDataDirectory(data.path());
   LoadPreferences();
