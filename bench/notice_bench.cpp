@@ -81,8 +81,8 @@ double TimedSave(const std::shared_ptr<db::Database> &database, const QString &d
   const DefectSaveResult result =
       edit.save({Key.product, Key.release, Key.program, QString::number(Key.defect)});
   if (notify)
-    Outbox().putJob({directory, {Key, Key, QStringLiteral("Open"), false, result.transactionId}, switches, true,
-                     inputs.userId});
+    Outbox().putJob({directory, {Key, Key, QStringLiteral("Open"), QStringLiteral("Open"), false, result.transactionId},
+                     switches, inputs.userId});
   return timer.nsecsElapsed() / 1e6;
 }
 

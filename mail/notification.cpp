@@ -9,6 +9,7 @@
 #include "data/statements.h"
 #include "mail/defect_mailing.h"
 #include "mail/mail_session.h"
+#include "mail/notify_rule.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,32 +19,6 @@ namespace {
 
 QString Flag(bool on) {
   return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-struct Rule {
-  bool active = false;
-  QStringList recipients;
-  bool assignedTo = false, reportedBy = false, originTech = false, workaroundTech = false, programmer = false,
-       tester = false;
-};
-
-std::optional<Rule> FindRule(const std::shared_ptr<db::Database> &database, const QString &product,
-                             const QString &release, const QString &program, const QString &status) {
-  db::Table rules(database, QStringLiteral("notify.db"));
-  rules.setReadOnly(true);
-  rules.open();
-  if (!rules.findKey({product, release, program, status}))
-    return std::nullopt;
-  Rule rule;
-  rule.active = rules.asBoolean(QStringLiteral("Active"));
-  rule.recipients = MemoLines(rules.asString(QStringLiteral("Recipients")));
-  rule.assignedTo = rules.asBoolean(QStringLiteral("AssignedTo"));
-  rule.reportedBy = rules.asBoolean(QStringLiteral("ReportedBy"));
-  rule.originTech = rules.asBoolean(QStringLiteral("OriginTech"));
-  rule.workaroundTech = rules.asBoolean(QStringLiteral("WorkAroundTech"));
-  rule.programmer = rules.asBoolean(QStringLiteral("Programmer"));
-  rule.tester = rules.asBoolean(QStringLiteral("Tester"));
-  return rule;
 }
 
 // One field of the defect's record in a table of the four.
@@ -79,12 +54,17 @@ void AddOnce(QStringList &list, const QString &address) {
     list << address;
 }
 
-// The people a rule names for the defect.
-void CollectFromRule(const std::shared_ptr<db::Database> &database, const Rule &rule, const DefectKey &key,
-                     NoticeRecipients &recipients) {
-  for (const QString &line : rule.recipients)
-    if (!line.trimmed().isEmpty())
-      AddOnce(recipients.to, ResolvedRecipient(database, line.trimmed()));
+// The people a rule names for the defect. Returns how many it names, those without an
+// address too: a rule that names anyone keeps the notice at its level.
+int CollectFromRule(const std::shared_ptr<db::Database> &database, const NotifyRule &rule, const DefectKey &key,
+                    NoticeRecipients &recipients) {
+  int named = 0;
+  for (const QString &line : MemoLines(rule.recipients)) {
+    if (line.trimmed().isEmpty())
+      continue;
+    ++named;
+    AddOnce(recipients.to, ResolvedRecipient(database, line.trimmed()));
+  }
   const struct {
     bool on;
     const char *table;
@@ -96,19 +76,24 @@ void CollectFromRule(const std::shared_ptr<db::Database> &database, const Rule &
                 {rule.programmer, "correct.db", "Programmer", "Programmer"},
                 {rule.tester, "correct.db", "Tester", "Tester"}};
   for (const auto &person : people) {
+    const QString name = person.on ? StoredField(database, person.table, key, person.field) : QString();
+    DebugLog(QStringLiteral("Check %1 notification Flag =%2 [%3]")
+                 .arg(QLatin1String(person.flag), Flag(person.on), name));
     if (!person.on)
       continue;
-    const QString name = StoredField(database, person.table, key, person.field);
-    DebugLog(QStringLiteral("Check %1 notification Flag =1 [%2]").arg(QLatin1String(person.flag), name));
+    ++named;
     if (!name.trimmed().isEmpty())
       AddOnce(recipients.to, GetResourceEMail(database, name).trimmed());
   }
   if (rule.reportedBy) {
     QStringList customers;
     GetCustomerEMail(database, GetDefectCustomers(database, key), customers);
-    for (const QString &address : customers)
+    for (const QString &address : customers) {
+      ++named;
       AddOnce(recipients.bcc, address.trimmed());
+    }
   }
+  return named;
 }
 
 // "Defect Change Log:" and a line for each history record of the save.
@@ -201,10 +186,14 @@ bool NotifyActive(const std::shared_ptr<db::Database> &database, const QString &
   TRACE_ROUTINE("bugsubs", "NotifyActive");
   DebugLog(QStringLiteral("NotifyActive:  Prod=") + product + QStringLiteral(" Rel=") + release +
            QStringLiteral(" Prog=") + program + QStringLiteral(" Status=") + status);
-  const std::optional<Rule> releaseRule = FindRule(database, product, release, QString(), status);
-  const std::optional<Rule> programRule = FindRule(database, product, release, program, status);
+  const std::optional<NotifyRule> releaseRule = FindNotifyRule(database, product, release, QString(), status);
+  const std::optional<NotifyRule> programRule = FindNotifyRule(database, product, release, program, status);
   const bool releaseActive = releaseRule && releaseRule->active;
   const bool programActive = programRule && programRule->active;
+  DebugLog(releaseRule ? QStringLiteral(" Found RELEASE notify record - Active Flag = ") + Flag(releaseActive)
+                       : QStringLiteral(" Could not find RELEASE notify record - set RelStatusActive = False."));
+  DebugLog(programRule ? QStringLiteral(" Found PROGRAM notify record - Active Flag = ") + Flag(programActive)
+                       : QStringLiteral(" Could not find PROGRAM notify record - set ProgStatusActive = False."));
   DebugLog(QStringLiteral("Set Result of NotifyActive: RelStatusActive=") + Flag(releaseActive) +
            QStringLiteral(" Globals.gpRevertChk=") + Flag(switches.revert) + QStringLiteral(" ProgStatusActive=") +
            Flag(programActive) + QStringLiteral(" Globals.gpNotifyChk=") + Flag(switches.notify));
@@ -214,56 +203,69 @@ bool NotifyActive(const std::shared_ptr<db::Database> &database, const QString &
 std::optional<QString> NoticeChangeText(const std::shared_ptr<db::Database> &database, const SavedDefect &saved,
                                         const NotifySwitches &switches, bool notifyBox) {
   TRACE_ROUTINE("bugdef", "NoticeChangeText");
-  const QString status = StoredField(database, "defect.db", saved.key, "Status");
   const bool active =
       switches.mailEnabled && notifyBox &&
-      NotifyActive(database, saved.key.product, saved.key.release, status, saved.key.program, switches);
+      NotifyActive(database, saved.key.product, saved.key.release, saved.status, saved.key.program, switches);
   DebugLog(QStringLiteral("Checking notification flags:  MAPIEnabled=") + Flag(switches.mailEnabled) +
            QStringLiteral(" NotifyActive=") + Flag(active) + QStringLiteral(" NotifyChk.Checked=") + Flag(notifyBox));
-  if (!active) {
-    DebugLog(QStringLiteral("Notifications will not be sent."));
-    return std::nullopt;
+  std::optional<QString> change;
+  if (active) {
+    DebugLog(QStringLiteral("Check if NEW notification:  NewDefect=") + Flag(saved.isNew) +
+             QStringLiteral(" gpNotifyNewDefectChk=") + Flag(switches.onNew));
+    DebugLog(QStringLiteral("Check if STATUS CHG notification:  CurStatus=") + saved.status +
+             QStringLiteral(" OrigStatus=") + saved.originalStatus + QStringLiteral("  gpNotifyStatusChgChk=") +
+             Flag(switches.onStatusChange));
+    DebugLog(QStringLiteral("Check if DEFECT SAVE notification:  gpNotifyDefectSaveChk=") + Flag(switches.onSave));
+    if (saved.isNew && switches.onNew)
+      change = QStringLiteral("New defect entry.");
+    else if (saved.status != saved.originalStatus && switches.onStatusChange)
+      change = QStringLiteral("Defect status changed.");
+    else if (switches.onSave)
+      change = QStringLiteral("Defect saved.");
   }
-  if (saved.isNew && switches.onNew)
-    return QStringLiteral("New defect entry.");
-  if (status != saved.originalStatus && switches.onStatusChange)
-    return QStringLiteral("Defect status changed.");
-  if (switches.onSave)
-    return QStringLiteral("Defect saved.");
-  DebugLog(QStringLiteral("Notifications will not be sent."));
-  return std::nullopt;
+  if (!change)
+    DebugLog(QStringLiteral("Notifications will not be sent."));
+  DebugLog(QStringLiteral("After notifications checking."));
+  return change;
 }
 
 NoticeRecipients NotifyRecipients(const std::shared_ptr<db::Database> &database, const DefectKey &key,
                                   const QString &status, const NotifySwitches &switches) {
   TRACE_ROUTINE("bugsubs", "NotifySendMessage");
+  DebugLog(QStringLiteral("Entering NotifySendMessage"));
+  if (!switches.mailEnabled) {
+    DebugLog(QStringLiteral("Exiting NotifySendMessage - MAPIEnabled flag is FALSE"));
+    return {};
+  }
   NoticeRecipients recipients;
+  int named = 0;
   DebugLog(QStringLiteral("Checking for Notify.DB PROGRAM record for Product=[") + key.product +
            QStringLiteral("]  Release=[") + key.release + QStringLiteral("  Program=[") + key.program +
            QStringLiteral("  Status=[") + status + u']');
-  if (const std::optional<Rule> rule = FindRule(database, key.product, key.release, key.program, status)) {
+  if (const std::optional<NotifyRule> rule = FindNotifyRule(database, key.product, key.release, key.program, status)) {
     DebugLog(QStringLiteral("Found notification PROGRAM record"));
     if (!rule->active) {
       DebugLog(QStringLiteral("Exiting - Notification PROGRAM record is not active."));
       return {};
     }
-    CollectFromRule(database, *rule, key, recipients);
+    named = CollectFromRule(database, *rule, key, recipients);
   }
-  if (!recipients.empty())
-    return recipients;
   DebugLog(QStringLiteral("Preparing to check for RELEASE notification records.  RecipientList.Count=") +
-           QString::number(recipients.to.size()) + QStringLiteral("   RevertChk=") + Flag(switches.revert));
+           QString::number(named) + QStringLiteral("   RevertChk=") + Flag(switches.revert));
+  if (named > 0)
+    return recipients;
   if (!switches.revert) {
     DebugLog(QStringLiteral("No PROGRAM level recipients and no option to revert -- exit now "));
     return {};
   }
   DebugLog(QStringLiteral("Checking for Notify.DB RELEASE record for Product=[") + key.product +
            QStringLiteral("]  Release=[") + key.release + QStringLiteral("  Status=[") + status + u']');
-  const std::optional<Rule> rule = FindRule(database, key.product, key.release, QString(), status);
+  const std::optional<NotifyRule> rule = FindNotifyRule(database, key.product, key.release, QString(), status);
   if (!rule) {
     DebugLog(QStringLiteral("Notification RELEASE record not found - exiting."));
     return {};
   }
+  DebugLog(QStringLiteral("Found RELEASE record.  Check if active."));
   if (!rule->active) {
     DebugLog(QStringLiteral("RELEASE record not active - exit now."));
     return {};
@@ -356,8 +358,7 @@ std::optional<OutgoingMail> NoticeOfSave(const std::shared_ptr<db::Database> &da
   const std::optional<QString> change = NoticeChangeText(database, saved, switches, notifyBox);
   if (!change)
     return std::nullopt;
-  const QString status = StoredField(database, "defect.db", saved.key, "Status");
-  const NoticeRecipients recipients = NotifyRecipients(database, saved.key, status, switches);
+  const NoticeRecipients recipients = NotifyRecipients(database, saved.key, saved.status, switches);
   if (recipients.empty()) {
     DebugLog(QStringLiteral("Final check for recipients -- none found -- exit now."));
     return std::nullopt;

@@ -39,6 +39,7 @@ NotifySwitches NotifySwitchesOfRun();
 struct SavedDefect {
   DefectKey key;             // as saved, after a move
   DefectKey original;        // as the editor opened it
+  QString status;            // as saved: the rules of this status decide
   QString originalStatus;    // the status when the editor opened it
   bool isNew = false;
   QString transactionId;     // of the save's history records; empty without logging
@@ -61,8 +62,9 @@ struct NoticeRecipients {
 };
 // Whom the notice of the defect in this status reaches: the program rule's people, else
 // (when it names nobody and reverting is on) the release rule's. Nobody when the program
-// rule is not in force. A name that is no resource or customer with an address is left
-// out (and logged); the others still receive the notice.
+// rule is not in force, or mail is off. A rule names someone with a recipient line, a
+// person ticked or a customer's address; a name that is no resource or customer with an
+// address is left out (and logged), and the others still receive the notice.
 NoticeRecipients NotifyRecipients(const std::shared_ptr<db::Database> &database, const DefectKey &key,
                                   const QString &status, const NotifySwitches &switches);
 
@@ -82,6 +84,5 @@ struct NoticeJob {
   QString dataDirectory;
   SavedDefect saved;
   NotifySwitches switches;
-  bool notifyBox = true;
   QString userId;
 };

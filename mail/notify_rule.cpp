@@ -31,6 +31,16 @@ NotifyRule ReadRule(const db::Table &rules) {
 
 }  // namespace
 
+std::optional<NotifyRule> FindNotifyRule(const std::shared_ptr<db::Database> &database, const QString &product,
+                                         const QString &release, const QString &program, const QString &status) {
+  db::Table rules(database, QStringLiteral("notify.db"));
+  rules.setReadOnly(true);
+  rules.open();
+  if (!rules.findKey({product, release, program, status}))
+    return std::nullopt;
+  return ReadRule(rules);
+}
+
 QStringList RuleStatuses(const std::shared_ptr<db::Database> &database, const QString &product,
                          const QString &release) {
   TRACE_ROUTINE("TNotifyForm", "FormActivate");
@@ -67,7 +77,6 @@ void NotifyRuleEdit::visit(const QString &status) {
     rules_->refresh();
     rules_->findKey(key);
   }
-  rule_ = ReadRule(*rules_);
   try {
     rules_->edit();
   } catch (const db::EngineError &error) {
@@ -75,6 +84,9 @@ void NotifyRuleEdit::visit(const QString &status) {
       throw;
     lockMessage_ = error.text();
   }
+  // Read once held: what another administrator stored meanwhile is what is edited.
+  rules_->refresh();
+  rule_ = ReadRule(*rules_);
 }
 
 void NotifyRuleEdit::setRule(const NotifyRule &rule) {

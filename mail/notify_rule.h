@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace db {
 class Database;
@@ -25,6 +26,10 @@ struct NotifyRule {
   bool tester = false;
   bool operator==(const NotifyRule &) const = default;
 };
+
+// The rule of (product, release, program, status) as stored; none when there is none.
+std::optional<NotifyRule> FindNotifyRule(const std::shared_ptr<db::Database> &database, const QString &product,
+                                         const QString &release, const QString &program, const QString &status);
 
 // The release's statuses, in list order, from its status list.
 QStringList RuleStatuses(const std::shared_ptr<db::Database> &database, const QString &product,

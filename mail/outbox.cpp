@@ -101,11 +101,11 @@ QByteArray EncodedJob(const NoticeJob &job) {
   const QJsonObject object{{QStringLiteral("dataDirectory"), job.dataDirectory},
                            {QStringLiteral("key"), KeyObject(job.saved.key)},
                            {QStringLiteral("original"), KeyObject(job.saved.original)},
+                           {QStringLiteral("status"), job.saved.status},
                            {QStringLiteral("originalStatus"), job.saved.originalStatus},
                            {QStringLiteral("isNew"), job.saved.isNew},
                            {QStringLiteral("transactionId"), job.saved.transactionId},
                            {QStringLiteral("switches"), switches},
-                           {QStringLiteral("notifyBox"), job.notifyBox},
                            {QStringLiteral("userId"), job.userId}};
   return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -120,12 +120,11 @@ std::optional<NoticeJob> DecodedJob(const QByteArray &bytes) {
   NoticeJob job;
   job.dataDirectory = o.value(QStringLiteral("dataDirectory")).toString();
   job.saved = {KeyOf(o.value(QStringLiteral("key"))), KeyOf(o.value(QStringLiteral("original"))),
-               o.value(QStringLiteral("originalStatus")).toString(), o.value(QStringLiteral("isNew")).toBool(),
+               o.value(QStringLiteral("status")).toString(), o.value(QStringLiteral("originalStatus")).toString(), o.value(QStringLiteral("isNew")).toBool(),
                o.value(QStringLiteral("transactionId")).toString()};
   job.switches = {flag("mailEnabled"), flag("notify"),      flag("revert"),      flag("onNew"),
                   flag("onStatusChange"), flag("onSave"),  flag("listChanges"), flag("useTemplate"),
                   w.value(QStringLiteral("templateFile")).toString()};
-  job.notifyBox = o.value(QStringLiteral("notifyBox")).toBool();
   job.userId = o.value(QStringLiteral("userId")).toString();
   return job;
 }
@@ -178,7 +177,7 @@ bool Write(const QString &folder, const OutboxNotice &notice, QString *error) {
 // sending it).
 class HeldNotice {
 public:
-  explicit HeldNotice(const QString &path) : path_(path) {
+  explicit HeldNotice(const QString &path) {
     descriptor_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor_ < 0)
       return;
@@ -202,7 +201,6 @@ public:
   }
 
 private:
-  QString path_;
   int descriptor_ = -1;
   bool held_ = false;
 };
@@ -215,8 +213,13 @@ QString OutboxFolder() {
 }
 
 QString NoticeJobFolder() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-      .filePath(QStringLiteral("faultbook-notice-jobs"));
+  // Outside a desktop session there is no runtime directory: the jobs go beside the notices.
+  const QString runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                              ? QString()
+                              : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty())
+    return QDir(OutboxFolder()).filePath(QStringLiteral("jobs"));
+  return QDir(runtime).filePath(QStringLiteral("faultbook-notice-jobs"));
 }
 
 qint64 RetryDelaySeconds(int attempts) {
@@ -226,7 +229,10 @@ qint64 RetryDelaySeconds(int attempts) {
   return std::min(delay, LongestRetrySeconds);
 }
 
-Outbox::Outbox(QString folder, QString jobFolder) : folder_(std::move(folder)), jobFolder_(std::move(jobFolder)) {}
+Outbox::Outbox() : folder_(OutboxFolder()) {}
+
+Outbox::Outbox(QString folder)
+    : folder_(std::move(folder)), jobFolder_(QDir(folder_).filePath(QStringLiteral("jobs"))) {}
 
 QString Outbox::jobs() const {
   return jobFolder_.isEmpty() ? NoticeJobFolder() : jobFolder_;
@@ -234,12 +240,16 @@ QString Outbox::jobs() const {
 
 QString Outbox::put(const OutgoingMail &mail, QString *error) {
   TRACE_ROUTINE("mail", "Outbox.put");
+  return putAs(NewFileName(QDateTime::currentDateTimeUtc(), NoticeSuffix), mail, error);
+}
+
+QString Outbox::putAs(const QString &id, const OutgoingMail &mail, QString *error) {
   if (!MakePrivateFolder(folder_, error))
     return {};
   OutboxNotice notice;
   notice.queued = QDateTime::currentDateTimeUtc();
   notice.nextTry = notice.queued;
-  notice.id = NewFileName(notice.queued, NoticeSuffix);
+  notice.id = id;
   notice.mail = mail;
   return Write(folder_, notice, error) ? notice.id : QString();
 }
@@ -290,9 +300,11 @@ int Outbox::composeJobs() {
       if (!database)
         database = db::Database::open(job->dataDirectory);
       const std::optional<OutgoingMail> notice =
-          NoticeOfSave(database, job->saved, job->switches, job->notifyBox, job->userId);
+          NoticeOfSave(database, job->saved, job->switches, true, job->userId);
+      // Named after its job: composed again after a crash, it replaces itself.
       QString error;
-      if (notice && put(*notice, &error).isEmpty()) {
+      const QString id = name.chopped(JobSuffix.size()) + NoticeSuffix;
+      if (notice && putAs(id, *notice, &error).isEmpty()) {
         DebugLog(QStringLiteral("Notice job ") + name + QStringLiteral(" waits: ") + error);
         continue;
       }
@@ -337,6 +349,7 @@ OutboxSendResult Outbox::send(const MailServer &server, bool all, const QDateTim
   OutboxSendResult result;
   const QDir folder(folder_);
   for (const QString &id : folder.entryList({QLatin1Char('*') + NoticeSuffix}, QDir::Files, QDir::Name)) {
+    composeJobs();
     const QString path = folder.filePath(id);
     const HeldNotice held(path);
     if (!held.held())

@@ -34,7 +34,8 @@ struct OutboxNotice {
 
 // "faultbook/outbox" in the user's data directory ($XDG_DATA_HOME, else ~/.local/share).
 QString OutboxFolder();
-// "faultbook-notice-jobs" in the user's runtime directory ($XDG_RUNTIME_DIR).
+// "faultbook-notice-jobs" in the user's runtime directory ($XDG_RUNTIME_DIR); "jobs" in
+// the outbox folder outside a desktop session.
 QString NoticeJobFolder();
 
 // The pause after `attempts` failed tries: a minute, doubling, at most an hour.
@@ -48,8 +49,10 @@ struct OutboxSendResult {
 
 class Outbox {
 public:
-  // Jobs go to `jobFolder`, else to NoticeJobFolder().
-  explicit Outbox(QString folder = OutboxFolder(), QString jobFolder = {});
+  // The user's: notices in OutboxFolder(), jobs in NoticeJobFolder().
+  Outbox();
+  // Notices in `folder`, jobs in its "jobs" folder.
+  explicit Outbox(QString folder);
 
   // Stores the notice for sending; its id. Empty, with the reason, when it could not be
   // written (the folder cannot be made, the disk is full).
@@ -67,12 +70,14 @@ public:
   // Removes a waiting notice unsent; false when there is none of that id.
   bool discard(const QString &id);
   // Sends every notice whose time has come (all of them with `all`): each one the server
-  // takes is removed, each other one waits for its next try.
+  // takes is removed, each other one waits for its next try. The jobs left meanwhile are
+  // composed before each notice is tried, so that a slow server keeps no job waiting.
   OutboxSendResult send(const MailServer &server, bool all = false,
                         const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
   QString jobs() const;
+  QString putAs(const QString &id, const OutgoingMail &mail, QString *error);
 
   QString folder_;
   QString jobFolder_;

@@ -786,9 +786,9 @@ void TDefectInfoForm::QueueSaveNotice(const DefectKey &saved, const QString &tra
   if (!switches.mailEnabled || !notifyChk_->isChecked())
     return;
   const NoticeJob job{DataDirectory(),
-                      {saved, edit_->openingKey(), edit_->openingStatus(), edit_->newDefect(), transactionId},
+                      {saved, edit_->openingKey(), edit_->text(QStringLiteral("Defect"), QStringLiteral("Status")),
+                       edit_->openingStatus(), edit_->newDefect(), transactionId},
                       switches,
-                      true,
                       CurrentUserId()};
   if (const std::optional<QString> problem = ::QueueSaveNotice(job))
     Ui().warn(QStringLiteral("The defect was saved, but its change notice could not be stored for mailing: ") +

@@ -6,6 +6,7 @@
 #include "app/settings_error.h"
 #include "base/call_trace.h"
 #include "base/ui_services.h"
+#include "mail/gui/outbox_sender.h"
 #include "mail/outbox.h"
 
 #include <QComboBox>
@@ -189,7 +190,10 @@ void TMailServerForm::FillOutbox() {
     QString text = notice.queued.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral("  ") +
                    notice.mail.subject;
     if (notice.attempts > 0)
-      text += QStringLiteral("  (tried %1 times: %2)").arg(notice.attempts).arg(notice.lastAnswer.simplified());
+      text += QStringLiteral("  (%1: %2)")
+                  .arg(notice.attempts == 1 ? QStringLiteral("1 failed try")
+                                            : QStringLiteral("%1 failed tries").arg(notice.attempts),
+                       notice.lastAnswer.simplified());
     auto *item = new QListWidgetItem(text, outbox_);
     item->setData(Qt::UserRole, notice.id);
   }
@@ -203,6 +207,7 @@ void TMailServerForm::SendAgainBtnClick() {
     result = Outbox().send(settings().smtp, true);
   }
   FillOutbox();
+  WakeOutboxSender();
   if (!result.answers.isEmpty())
     Ui().warn(QStringLiteral("%1 sent; %2 still waiting. The server said: %3")
                   .arg(result.sent)
@@ -220,6 +225,7 @@ void TMailServerForm::DiscardBtnClick() {
     return;
   Outbox().discard(item->data(Qt::UserRole).toString());
   FillOutbox();
+  WakeOutboxSender();
 }
 
 void TMailServerForm::OKBtnClick() {

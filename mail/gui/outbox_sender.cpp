@@ -23,7 +23,8 @@ OutboxSender::OutboxSender(QObject *parent) : QObject(parent) {
   timer_.setInterval(CheckIntervalMs);
   connect(&timer_, &QTimer::timeout, this, [this] { sendNow(); });
   timer_.start();
-  QTimer::singleShot(0, this, [this] { sendNow(); });
+  // What an earlier run left is tried at once, whatever its next try says.
+  QTimer::singleShot(0, this, [this] { sendNow(true); });
 }
 
 OutboxSender::~OutboxSender() {
@@ -34,7 +35,11 @@ OutboxSender::~OutboxSender() {
     delete worker_;
   }
   // What the last saves left is stored on the disk before the program ends.
-  Outbox().composeJobs();
+  try {
+    Outbox().composeJobs();
+  } catch (const std::exception &error) {
+    DebugLog(QStringLiteral("Notices left to compose: ") + QString::fromLocal8Bit(error.what()));
+  }
 }
 
 void OutboxSender::setWaiting(int count) {
@@ -61,11 +66,16 @@ void OutboxSender::sendNow(bool all) {
     server.reset();
   auto waiting = std::make_shared<int>(0);
   worker_ = QThread::create([server, all, waiting] {
-    Outbox outbox;
-    outbox.composeJobs();
-    if (server)
-      outbox.send(*server, all);
-    *waiting = outbox.count();
+    // Nothing may leave the thread: what fails waits for the next round.
+    try {
+      Outbox outbox;
+      outbox.composeJobs();
+      if (server)
+        outbox.send(*server, all);
+      *waiting = outbox.count();
+    } catch (const std::exception &error) {
+      DebugLog(QStringLiteral("The outbox waits: ") + QString::fromLocal8Bit(error.what()));
+    }
   });
   connect(worker_, &QThread::finished, this, [this, waiting] {
     worker_->deleteLater();
@@ -78,12 +88,16 @@ void OutboxSender::sendNow(bool all) {
   worker_->start(QThread::IdlePriority);
 }
 
+void WakeOutboxSender() {
+  if (runSender)
+    runSender->sendNow();
+}
+
 std::optional<QString> QueueSaveNotice(const NoticeJob &job) {
   TRACE_ROUTINE("mail", "QueueSaveNotice");
   QString error;
   if (!Outbox().putJob(job, &error))
     return error;
-  if (runSender)
-    runSender->sendNow();
+  WakeOutboxSender();
   return std::nullopt;
 }

@@ -23,7 +23,6 @@ public:
   // In the background: the notices left by saves composed, and every notice due sent
   // (every one with `all`) while mail is on; one more round after it when one is running.
   void sendNow(bool all = false);
-  int waiting() const { return waiting_; }
   bool sending() const { return worker_ != nullptr; }
 
 signals:
@@ -41,3 +40,6 @@ private:
 // Leaves the save's notice to the outbox and wakes the run's sender. The reason when it
 // could not be stored.
 std::optional<QString> QueueSaveNotice(const NoticeJob &job);
+
+// Has the run's sender count (and send) again after the outbox was changed by hand.
+void WakeOutboxSender();

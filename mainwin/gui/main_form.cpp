@@ -167,6 +167,9 @@ void TMainForm::ApplyRegistryEntries(const RegistryEntries &entries) {
   if (entries.splitPos)
     gridPanel_->setSplitPos(*entries.splitPos);
   showReleasesPanel_ = entries.showReleaseSelector.value_or(true);
+  // Mail starts as the preference says; the log-on after the release is chosen may
+  // turn it off for the run.
+  SetMAPIEnabled(entries.mapiServices.value_or(false));
   if (entries.releaseSelectorWidth)
     releaseSelectorWidth_ = *entries.releaseSelectorWidth;
   ApplyColumnWidths(programGrid(), entries.programColumnWidths);

@@ -65,7 +65,6 @@ private:
   QString entryRelease_;
   bool allowSelect_ = false;
   SelectorButtonStates states_;
-  // Commands whose feature is not part of the program yet: they stay disabled.
 
   QTreeWidget *prodTree_ = nullptr;
   QCheckBox *showHiddenChk_ = nullptr;

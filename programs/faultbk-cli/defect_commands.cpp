@@ -46,10 +46,16 @@ void CheckDefectExists(const std::shared_ptr<db::Database> &database, const Defe
 void NotifySaved(const std::shared_ptr<db::Database> &database, const DefectEdit &edit, const QString &transactionId,
                  CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "NotifySaved");
-  const SavedDefect saved{edit.openingKey(), edit.openingKey(), edit.openingStatus(), edit.newDefect(),
+  const SavedDefect saved{edit.openingKey(), edit.openingKey(), edit.text(QStringLiteral("Defect"), QStringLiteral("Status")),
+                          edit.openingStatus(), edit.newDefect(),
                           transactionId};
-  const std::optional<OutgoingMail> notice = NoticeOfSave(database, saved, NotifySwitchesOfRun(), true,
-                                                          CurrentUserId());
+  std::optional<OutgoingMail> notice;
+  try {
+    notice = NoticeOfSave(database, saved, NotifySwitchesOfRun(), true, CurrentUserId());
+  } catch (const db::EngineError &error) {
+    ui.warn(QStringLiteral("The defect was saved, but its change notice could not be composed: ") + error.text());
+    return;
+  }
   if (!notice)
     return;
   Outbox outbox;

@@ -4,8 +4,11 @@
 #include "mail/notification.h"
 
 #include "defects/template_editor.h"
+#include "mail/outbox.h"
 #include "tests/defects/defect_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,7 +51,7 @@ protected:
   }
 
   SavedDefect saved(qint64 number = 5, const QString &openedStatus = "Open", bool isNew = false) {
-    return {key(number), key(number), openedStatus, isNew, QString()};
+    return {key(number), key(number), "Open", openedStatus, isNew, QString()};
   }
 
   NotifySwitches switches;
@@ -109,6 +112,14 @@ TEST_F(NotificationTest, ARuleNamesAddressesNamesAndThePeopleOnTheDefect) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->to, (QStringList{"lead@example.org", "rita@example.org", "cyan@example.org", "paul@example.org"}));
   EXPECT_EQ(notice->bcc, (QStringList{"acme@example.org", "cyan@example.org"}));
+
+  // A program rule that names a person keeps the notice at its level, even when that
+  // person has no address: the release's recipients are not told instead.
+  database->execute("DELETE FROM Notify");
+  rule("App.exe", true, "", {"Tester"});
+  rule("", true, "rel@example.org");
+  EXPECT_FALSE(NoticeOfSave(database, saved(), switches, true, "ann"));
+  database->execute("DELETE FROM Notify");
 
   // Customers alone: nobody in To, the customers as blind copies.
   database->execute("DELETE FROM Notify");
@@ -218,7 +229,7 @@ TEST_F(NotificationTest, ATemplateFillsEveryTagForNamesWithApostrophes) {
   switches.useTemplate = true;
   switches.templateFile = WriteTestFile(folder.filePath("notice.txt"), text.toUtf8());
 
-  const SavedDefect saved{odd, {odd.product, odd.release, odd.program, 16}, "Fixed", false, QString()};
+  const SavedDefect saved{odd, {odd.product, odd.release, odd.program, 16}, "Open", "Fixed", false, QString()};
   const std::optional<OutgoingMail> notice = NoticeOfSave(database, saved, switches, true, "ann");
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->subject, " Build 17 changed");
@@ -234,6 +245,33 @@ TEST_F(NotificationTest, ATemplateFillsEveryTagForNamesWithApostrophes) {
   // Without the file the fixed layout is used, silently.
   switches.templateFile = folder.filePath("gone.txt");
   EXPECT_TRUE(NoticeOfSave(database, saved, switches, true, "ann")->body.startsWith("Product :  Bob's\r\n"));
+}
+
+// A job left by a save is judged by the status it was saved in, whatever was stored
+// after; composed again after a crash, it replaces its own notice instead of adding one.
+TEST_F(NotificationTest, AJobIsComposedOnceFromTheStatusItWasSavedIn) {
+  database->execute("DELETE FROM Notify");
+  insert("Notify", {{"Product", "Tracker"}, {"Release", "2.0"}, {"Program", "App.exe"}, {"Status", "Fixed"},
+                    {"Active", true}, {"Recipients", "qa@example.org"}});
+  QTemporaryDir home;
+  Outbox outbox(home.filePath("outbox"));
+  ASSERT_TRUE(outbox.putJob({data.path(), {key(5), key(5), "Fixed", "Open", false, QString()}, switches, "ann"}));
+  setStored("Defect", "Status", "Closed");  // a later save, before the sender came to it
+  const QString jobs = home.filePath("outbox/jobs");
+  const QString job = QDir(jobs).entryList(QDir::Files).value(0);
+  QFile original(QDir(jobs).filePath(job));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray bytes = original.readAll();
+  original.close();
+
+  EXPECT_EQ(outbox.composeJobs(), 1);
+  ASSERT_EQ(outbox.notices().size(), 1);
+  EXPECT_EQ(outbox.notices()[0].mail.subject, "Faultbook Notification: Defect status changed.");
+  EXPECT_EQ(outbox.notices()[0].mail.to, QStringList{"qa@example.org"});
+  // The job back as if the program had stopped before removing it.
+  WriteTestFile(QDir(jobs).filePath(job), bytes);
+  EXPECT_EQ(outbox.composeJobs(), 1);
+  EXPECT_EQ(outbox.notices().size(), 1);
 }
 
 }  // namespace

@@ -1096,8 +1096,8 @@ TEST_F(FaultbkCliNoticeTest, SubmitAndUpdateNotifyAndANoticeTheServerRefusedWait
 TEST_F(FaultbkCliNoticeTest, ASenderKilledWhileSendingLosesNoNotice) {
   WriteSetting(reg::SMTPPort, 1);
   const QString defect = QString::number(addDefectThroughCli());
-  for (const char *priority : {"2", "3"})
-    ASSERT_EQ(cli({"update", "Tracker", "2.0", "App.exe", defect, "--set", QString("Priority=") + priority}).status, 0);
+  for (const char *summary : {"Second", "Third"})
+    ASSERT_EQ(cli({"update", "Tracker", "2.0", "App.exe", defect, "--set", QString("Summary=") + summary}).status, 0);
   ASSERT_EQ(run({"outbox", "list"}).out.count('\n'), 3);
 
   SmtpRecorder slow({"--delay", "1"});
@@ -1111,11 +1111,13 @@ TEST_F(FaultbkCliNoticeTest, ASenderKilledWhileSendingLosesNoNotice) {
   const ToolRun again = run({"outbox", "send"});
   EXPECT_EQ(again.status, 0) << again.err.toStdString();
   EXPECT_EQ(run({"outbox", "list"}).out, "");
-  QStringList arrived = subjects(slow);
-  arrived.removeDuplicates();
-  arrived.sort();
-  EXPECT_EQ(arrived, (QStringList{"Faultbook Notification: Defect saved.", "Faultbook Notification: New defect entry."}));
-  EXPECT_GE(slow.received().size(), 3);
+  // Each save's notice, told apart by the summary it carries, arrived at least once.
+  QSet<QString> arrived;
+  for (const Received &mail : slow.received())
+    for (const char *summary : {"Crash", "Second", "Third"})
+      if (mail.text().contains(QByteArray("Summary :  ") + summary + "\r\n"))
+        arrived.insert(summary);
+  EXPECT_EQ(arrived, (QSet<QString>{"Crash", "Second", "Third"}));
 }
 
 }  // namespace
