@@ -2,8 +2,6 @@
 
 #include "base/call_trace.h"
 #include "data/engine.h"
-#include "data/release_lists.h"
-#include "data/statements.h"
 
 namespace {
 
@@ -39,15 +37,6 @@ std::optional<NotifyRule> FindNotifyRule(const std::shared_ptr<db::Database> &da
   if (!rules.findKey({product, release, program, status}))
     return std::nullopt;
   return ReadRule(rules);
-}
-
-QStringList RuleStatuses(const std::shared_ptr<db::Database> &database, const QString &product,
-                         const QString &release) {
-  TRACE_ROUTINE("TNotifyForm", "FormActivate");
-  db::Query lists(database, QStringLiteral("Select StatusList From Release Where Product = '") + FixQuote(product) +
-                                QStringLiteral("' and Release = '") + FixQuote(release) + QStringLiteral("' "));
-  lists.open();
-  return MemoLines(lists.asString(QStringLiteral("StatusList")));
 }
 
 NotifyRuleEdit::NotifyRuleEdit(std::shared_ptr<db::Database> database, QString product, QString release,

@@ -31,10 +31,6 @@ struct NotifyRule {
 std::optional<NotifyRule> FindNotifyRule(const std::shared_ptr<db::Database> &database, const QString &product,
                                          const QString &release, const QString &program, const QString &status);
 
-// The release's statuses, in list order, from its status list.
-QStringList RuleStatuses(const std::shared_ptr<db::Database> &database, const QString &product,
-                         const QString &release);
-
 class NotifyRuleEdit {
 public:
   // The rules of the program, or of the release when `program` is empty.

@@ -77,7 +77,7 @@ void TNotifyForm::showEvent(QShowEvent *event) {
   if (std::exchange(filled_, true))
     return;
   const QSignalBlocker quiet(statuses_);
-  statuses_->addItems(RuleStatuses(database_, product_, release_));
+  statuses_->addItems(ReadReleaseLists(database_, product_, release_).defectStatus);
   if (statuses_->count() == 0)
     return;
   statuses_->setCurrentRow(0);
