@@ -12,6 +12,7 @@
 #include "mainwin/query_table_model.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDockWidget>
@@ -394,6 +395,9 @@ void TMainForm::CreateTimers() {
   postTimer_ = new QTimer(this);
   postTimer_->setObjectName(QStringLiteral("PostTimer"));
   connect(refreshTimer_, &QTimer::timeout, this, &TMainForm::RefreshTimerTimer);
-  connect(msgTimer_, &QTimer::timeout, this,
-          [this] { ShowWaitingMessages(*dataSets().MessageTbl, CurrentUserId(), this); });
+  // A tick while a window is up waits: the messages come once the user is back here.
+  connect(msgTimer_, &QTimer::timeout, this, [this] {
+    if (!QApplication::activeModalWidget())
+      ShowWaitingMessages(*dataSets().MessageTbl, CurrentUserId(), this);
+  });
 }
