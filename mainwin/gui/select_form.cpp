@@ -266,29 +266,31 @@ void TSelectForm::DeleteBtnClick() {
   prodTree_->setFocus();
 }
 
-// The release's own rules: the program left empty.
-void TSelectForm::NotifyBtnClick() {
-  TRACE_ROUTINE("bugsel", "TSelectForm.NotifyBtnClick");
+// A window of the selected release, shown modally; the tree stays on that release.
+void TSelectForm::ShowReleaseWindow(const std::function<void(const TreeRelease &)> &show) {
   QTreeWidgetItem *node = prodTree_->currentItem();
   if (!IsReleaseNode(node))
     return;
-  const TreeRelease chosen = NodeToRelease(node);
-  TNotifyForm form(mainForm_.dataSets().database, chosen.product, chosen.release, QString(), this);
-  form.exec();
+  show(NodeToRelease(node));
   prodTree_->setCurrentItem(node);
   prodTree_->setFocus();
 }
 
+// The release's own rules: the program left empty.
+void TSelectForm::NotifyBtnClick() {
+  TRACE_ROUTINE("bugsel", "TSelectForm.NotifyBtnClick");
+  ShowReleaseWindow([this](const TreeRelease &chosen) {
+    TNotifyForm form(mainForm_.dataSets().database, chosen.product, chosen.release, QString(), this);
+    form.exec();
+  });
+}
+
 void TSelectForm::ReqdBtnClick() {
   TRACE_ROUTINE("bugsel", "TSelectForm.ReqdBtnClick");
-  QTreeWidgetItem *node = prodTree_->currentItem();
-  if (!IsReleaseNode(node))
-    return;
-  const TreeRelease chosen = NodeToRelease(node);
-  TReqdFieldsForm form(mainForm_.dataSets().database, chosen.product, chosen.release, this);
-  form.exec();
-  prodTree_->setCurrentItem(node);
-  prodTree_->setFocus();
+  ShowReleaseWindow([this](const TreeRelease &chosen) {
+    TReqdFieldsForm form(mainForm_.dataSets().database, chosen.product, chosen.release, this);
+    form.exec();
+  });
 }
 
 void TSelectForm::CopyBtnClick() {

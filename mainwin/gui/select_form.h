@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -51,6 +53,7 @@ private:
   void DeleteBtnClick();
   void NotifyBtnClick();
   void ReqdBtnClick();
+  void ShowReleaseWindow(const std::function<void(const TreeRelease &)> &show);
   // Copies another release's setup into the selected, still empty, release.
   void CopyBtnClick();
   // The release editor moves the release table: the context the selector opened on

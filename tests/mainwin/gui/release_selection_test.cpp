@@ -4,6 +4,8 @@
 
 #include "main_form_fixture.h"
 
+#include "mail/mail_session.h"
+
 #include "app/registry.h"
 #include "mainwin/recent_releases.h"
 #include "structure/gui/release_tree.h"
@@ -314,9 +316,21 @@ TEST_F(ReleaseSelectionTest, SelectorButtonsFollowTheNodeAndTheProductAccess) {
     EXPECT_TRUE(s.popupItem("ReqdItem")->isEnabled());
     EXPECT_TRUE(s.enabled("DeleteBtn"));
     EXPECT_TRUE(s.enabled("CopyBtn"));
-    // The other release windows are not part of the program yet.
-    for (const char *name : {"NotifyBtn"})
-      EXPECT_FALSE(s.enabled(name)) << name;
+    // The release's notification rules want mail on.
+    EXPECT_FALSE(s.enabled("NotifyBtn"));
+    SetMAPIEnabled(true);
+    tree->setCurrentItem(productNode(tree, "Alpha"));
+    tree->setCurrentItem(ReleaseToNode(*tree, "Alpha", "1.0"));
+    EXPECT_TRUE(s.enabled("NotifyBtn"));
+    QString rulesCaption;
+    WhenModalShown([&](QWidget &rules) {
+      rulesCaption = rules.windowTitle();
+      rules.findChild<QPushButton *>("CloseBtn")->click();
+    });
+    s.button("NotifyBtn")->click();
+    SetMAPIEnabled(false);
+    EXPECT_EQ(rulesCaption, "Set Notification");
+    EXPECT_EQ(tree->currentItem(), ReleaseToNode(*tree, "Alpha", "1.0"));
 
     tree->setCurrentItem(productNode(tree, "Alpha"));
     EXPECT_FALSE(s.enabled("SelectBtn"));
