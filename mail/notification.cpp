@@ -7,6 +7,7 @@
 #include "data/engine.h"
 #include "data/release_lists.h"
 #include "data/statements.h"
+#include "defects/defect_edit.h"
 #include "mail/defect_mailing.h"
 #include "mail/mail_session.h"
 #include "mail/notify_rule.h"
@@ -165,6 +166,15 @@ QString FixedLayout(const std::shared_ptr<db::Database> &database, const DefectK
 }
 
 }  // namespace
+
+SavedDefect SavedDefectOf(const DefectEdit &edit, const DefectKey &savedAs, const QString &transactionId) {
+  return {savedAs,
+          edit.openingKey(),
+          edit.text(QStringLiteral("Defect"), QStringLiteral("Status")),
+          edit.openingStatus(),
+          edit.newDefect(),
+          transactionId};
+}
 
 NotifySwitches NotifySwitchesOfRun() {
   const Preferences &p = Prefs();

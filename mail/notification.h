@@ -19,6 +19,7 @@
 namespace db {
 class Database;
 }
+class DefectEdit;
 
 // The switches of the preferences that steer notices.
 struct NotifySwitches {
@@ -44,6 +45,9 @@ struct SavedDefect {
   bool isNew = false;
   QString transactionId;     // of the save's history records; empty without logging
 };
+
+// What the save of `edit` hands over, the defect saved as `savedAs` (after a move).
+SavedDefect SavedDefectOf(const DefectEdit &edit, const DefectKey &savedAs, const QString &transactionId);
 
 // A save of a defect in this status may notify at all: the program's rule is in force,
 // or the release's is and "Revert to release recipients" is on; and notices are on.

@@ -785,11 +785,7 @@ void TDefectInfoForm::QueueSaveNotice(const DefectKey &saved, const QString &tra
   const NotifySwitches switches = NotifySwitchesOfRun();
   if (!switches.mailEnabled || !notifyChk_->isChecked())
     return;
-  const NoticeJob job{DataDirectory(),
-                      {saved, edit_->openingKey(), edit_->text(QStringLiteral("Defect"), QStringLiteral("Status")),
-                       edit_->openingStatus(), edit_->newDefect(), transactionId},
-                      switches,
-                      CurrentUserId()};
+  const NoticeJob job{DataDirectory(), SavedDefectOf(*edit_, saved, transactionId), switches, CurrentUserId()};
   if (const std::optional<QString> problem = ::QueueSaveNotice(job))
     Ui().warn(QStringLiteral("The defect was saved, but its change notice could not be stored for mailing: ") +
               *problem);

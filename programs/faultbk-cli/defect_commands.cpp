@@ -46,9 +46,7 @@ void CheckDefectExists(const std::shared_ptr<db::Database> &database, const Defe
 void NotifySaved(const std::shared_ptr<db::Database> &database, const DefectEdit &edit, const QString &transactionId,
                  CliUiServices &ui) {
   TRACE_ROUTINE("faultbkcli", "NotifySaved");
-  const SavedDefect saved{edit.openingKey(), edit.openingKey(), edit.text(QStringLiteral("Defect"), QStringLiteral("Status")),
-                          edit.openingStatus(), edit.newDefect(),
-                          transactionId};
+  const SavedDefect saved = SavedDefectOf(edit, edit.openingKey(), transactionId);
   std::optional<OutgoingMail> notice;
   try {
     notice = NoticeOfSave(database, saved, NotifySwitchesOfRun(), true, CurrentUserId());
