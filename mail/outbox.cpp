@@ -347,9 +347,12 @@ bool Outbox::discard(const QString &id) {
 OutboxSendResult Outbox::send(const MailServer &server, bool all, const QDateTime &now) {
   TRACE_ROUTINE("mail", "Outbox.send");
   OutboxSendResult result;
+  composeJobs();
   const QDir folder(folder_);
+  bool first = true;
   for (const QString &id : folder.entryList({QLatin1Char('*') + NoticeSuffix}, QDir::Files, QDir::Name)) {
-    composeJobs();
+    if (!std::exchange(first, false))
+      composeJobs();
     const QString path = folder.filePath(id);
     const HeldNotice held(path);
     if (!held.held())

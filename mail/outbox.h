@@ -70,8 +70,9 @@ public:
   // Removes a waiting notice unsent; false when there is none of that id.
   bool discard(const QString &id);
   // Sends every notice whose time has come (all of them with `all`): each one the server
-  // takes is removed, each other one waits for its next try. The jobs left meanwhile are
-  // composed before each notice is tried, so that a slow server keeps no job waiting.
+  // takes is removed, each other one waits for its next try. The jobs left are composed
+  // first, and again before each notice is tried, so that a slow server keeps no job
+  // waiting.
   OutboxSendResult send(const MailServer &server, bool all = false,
                         const QDateTime &now = QDateTime::currentDateTimeUtc());
 

@@ -51,27 +51,34 @@ void OutboxSender::setWaiting(int count) {
 
 void OutboxSender::sendNow(bool all) {
   TRACE_ROUTINE("mail", "OutboxSender.sendNow");
+  // Read here, on the sender's own rounds: a save's notice never waits for the settings
+  // or the secret store.
+  server_.reset();
+  try {
+    if (MAPIEnabled())
+      server_ = StationMailServer();
+  } catch (const SettingsError &error) {
+    DebugLog(QStringLiteral("The outbox waits: ") + error.text());
+  }
+  if (server_ && !server_->available())
+    server_.reset();
+  startRound(all);
+}
+
+void OutboxSender::startRound(bool all) {
   if (worker_) {
     again_ = again_.value_or(false) || all;
     return;
   }
-  std::optional<MailServer> server;
-  try {
-    if (MAPIEnabled())
-      server = StationMailServer();
-  } catch (const SettingsError &error) {
-    DebugLog(QStringLiteral("The outbox waits: ") + error.text());
-  }
-  if (server && !server->available())
-    server.reset();
   auto waiting = std::make_shared<int>(0);
-  worker_ = QThread::create([server, all, waiting] {
+  worker_ = QThread::create([server = server_, all, waiting] {
     // Nothing may leave the thread: what fails waits for the next round.
     try {
       Outbox outbox;
-      outbox.composeJobs();
       if (server)
-        outbox.send(*server, all);
+        outbox.send(*server, all);  // composes the jobs first
+      else
+        outbox.composeJobs();
       *waiting = outbox.count();
     } catch (const std::exception &error) {
       DebugLog(QStringLiteral("The outbox waits: ") + QString::fromLocal8Bit(error.what()));
@@ -82,7 +89,7 @@ void OutboxSender::sendNow(bool all) {
     worker_ = nullptr;
     setWaiting(*waiting);
     if (const std::optional<bool> again = std::exchange(again_, std::nullopt))
-      sendNow(*again);
+      startRound(*again);
   });
   // Below the window's thread: composing and sending never take its turn.
   worker_->start(QThread::IdlePriority);
@@ -98,6 +105,7 @@ std::optional<QString> QueueSaveNotice(const NoticeJob &job) {
   QString error;
   if (!Outbox().putJob(job, &error))
     return error;
-  WakeOutboxSender();
+  if (runSender)
+    runSender->startRound(false);
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // has come. Whoever shows the number of notices waiting listens to waitingChanged.
 
 #include "mail/notification.h"
+#include "mail/smtp_transport.h"
 
 #include <QObject>
 #include <QTimer>
@@ -22,7 +23,10 @@ public:
 
   // In the background: the notices left by saves composed, and every notice due sent
   // (every one with `all`) while mail is on; one more round after it when one is running.
+  // The mail server is read from the settings first.
   void sendNow(bool all = false);
+  // The same with the server as the last round read it: what a save's notice starts.
+  void startRound(bool all);
   bool sending() const { return worker_ != nullptr; }
 
 signals:
@@ -31,6 +35,7 @@ signals:
 private:
   void setWaiting(int count);
 
+  std::optional<MailServer> server_;  // as the last sendNow read it; none while mail is off
   QTimer timer_;
   QThread *worker_ = nullptr;
   std::optional<bool> again_;  // one more send after this one; true: of every notice
