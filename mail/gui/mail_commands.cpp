@@ -17,14 +17,20 @@
 
 namespace {
 
+// The defects a mail command acts on; none, the user told so, when no defect is selected.
+QList<DefectKey> MarkedDefectsOrSay(CommandContext &c) {
+  const QList<DefectKey> defects = c.MarkedDefects();
+  if (defects.isEmpty())
+    Ui().inform(QStringLiteral("A defect has not been selected."));
+  return defects;
+}
+
 // The Detail report of the marked defects (or the current one) in the compose window.
 void MailBtnClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.MailBtnClick");
-  const QList<DefectKey> defects = c.MarkedDefects();
-  if (defects.isEmpty()) {
-    Ui().inform(QStringLiteral("A defect has not been selected."));
+  const QList<DefectKey> defects = MarkedDefectsOrSay(c);
+  if (defects.isEmpty())
     return;
-  }
   if (!AvailableMailServer())
     return;
   QList<std::pair<QString, qint64>> numbers;
@@ -54,11 +60,9 @@ void SupportMailClick(CommandContext &c) {
 // out is told once, defect by defect.
 void MailCustomersItemClick(CommandContext &c) {
   TRACE_ROUTINE("bugmain", "TMainForm.MailCustomersItemClick");
-  const QList<DefectKey> defects = c.MarkedDefects();
-  if (defects.isEmpty()) {
-    Ui().inform(QStringLiteral("A defect has not been selected."));
+  const QList<DefectKey> defects = MarkedDefectsOrSay(c);
+  if (defects.isEmpty())
     return;
-  }
   const std::optional<MailServer> server = AvailableMailServer();
   if (!server)
     return;
