@@ -331,6 +331,10 @@ QList<OutboxNotice> Outbox::notices() const {
   return notices;
 }
 
+bool Outbox::empty() const {
+  return count() == 0 && QDir(jobs()).entryList({QLatin1Char('*') + JobSuffix}, QDir::Files).isEmpty();
+}
+
 int Outbox::count() const {
   return int(QDir(folder_).entryList({QLatin1Char('*') + NoticeSuffix}, QDir::Files).size());
 }

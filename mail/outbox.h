@@ -60,6 +60,8 @@ public:
   // The waiting notices, oldest first.
   QList<OutboxNotice> notices() const;
   int count() const;
+  // Nothing waits: no notice and no job.
+  bool empty() const;
   // Leaves the job of a save's notice for the sender; false, with the reason, when it
   // could not be written.
   bool putJob(const NoticeJob &job, QString *error = nullptr);

@@ -242,5 +242,6 @@ void TMailServerForm::OKBtnClick() {
     Ui().error(error.text());
     return;
   }
+  WakeOutboxSender();  // the waiting notices try the server as it is now
   accept();
 }

@@ -52,10 +52,10 @@ void OutboxSender::setWaiting(int count) {
 void OutboxSender::sendNow(bool all) {
   TRACE_ROUTINE("mail", "OutboxSender.sendNow");
   // Read here, on the sender's own rounds: a save's notice never waits for the settings
-  // or the secret store.
+  // or the secret store. With nothing to send the keyring is not asked (at start too).
   server_.reset();
   try {
-    if (MAPIEnabled())
+    if (MAPIEnabled() && !Outbox().empty())
       server_ = StationMailServer();
   } catch (const SettingsError &error) {
     DebugLog(QStringLiteral("The outbox waits: ") + error.text());
@@ -105,7 +105,10 @@ std::optional<QString> QueueSaveNotice(const NoticeJob &job) {
   QString error;
   if (!Outbox().putJob(job, &error))
     return error;
-  if (runSender)
+  // The server as last read; read once now when no round has needed it yet.
+  if (runSender && runSender->knowsServer())
     runSender->startRound(false);
+  else if (runSender)
+    runSender->sendNow();
   return std::nullopt;
 }

@@ -28,6 +28,7 @@ public:
   // The same with the server as the last round read it: what a save's notice starts.
   void startRound(bool all);
   bool sending() const { return worker_ != nullptr; }
+  bool knowsServer() const { return server_.has_value(); }
 
 signals:
   void waitingChanged(int count);
